@@ -1,0 +1,196 @@
+#pragma once
+// What the engine knows about a component type: its name, how to make and copy one, whether it
+// updates, and its fields for scene files and for re-pointing references in copies.
+#include <concepts>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+
+namespace qb {
+
+class Component;
+class GameObject;
+
+/// A reference to an object or a component; the component id is null for an object reference.
+struct RefBase {
+    SlotId object;
+    SlotId component;
+};
+
+enum class FieldKind { Bool, Int, Float, String, Vec3, Color, Ref, RefList, BoolList, IntList, FloatList, StringList };
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind;
+    std::function<void*(Component&)> address;
+    /// For references: the target's type name, and a test that a component is of that type
+    /// (null when the target is a scene object).
+    std::string refTypeName;
+    std::function<bool(Component&)> refAccepts;
+    /// For references and reference lists: every reference held, and replacing a whole list.
+    std::function<void(Component&, const std::function<void(RefBase&)>&)> visitRefs;
+    std::function<void(Component&, const std::vector<RefBase>&)> assignRefs;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;  // empty when not default-constructible
+    std::function<std::unique_ptr<Component>(const Component&)> clone;
+    bool updates = false;
+    std::vector<FieldInfo> fields;
+
+    const FieldInfo* FindField(std::string_view field) const {
+        for (const FieldInfo& f : fields)
+            if (f.name == field) return &f;
+        return nullptr;
+    }
+
+    template <class T>
+    static const ComponentType& Of();
+};
+
+template <class T>
+class Ref;
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsRefList : std::false_type {};
+template <class T>
+struct IsRefList<std::vector<Ref<T>>> : std::true_type {
+    using Target = T;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(ComponentType& t) : type_(t) {}
+
+    template <class M>
+    TypeBuilder& Field(std::string name, M T::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = KindOf<M>(f);
+        if constexpr (IsRef<M>::value) {
+            f.address = [member](Component& c) -> void* {
+                return static_cast<RefBase*>(&(static_cast<T&>(c).*member));
+            };
+            f.visitRefs = [member](Component& c, const std::function<void(RefBase&)>& fn) {
+                fn(static_cast<T&>(c).*member);
+            };
+        } else {
+            f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        }
+        if constexpr (IsRefList<M>::value) {
+            f.visitRefs = [member](Component& c, const std::function<void(RefBase&)>& fn) {
+                for (auto& r : static_cast<T&>(c).*member) fn(r);
+            };
+            f.assignRefs = [member](Component& c, const std::vector<RefBase>& refs) {
+                auto& list = static_cast<T&>(c).*member;
+                list.clear();
+                for (const RefBase& r : refs) {
+                    typename M::value_type item;
+                    static_cast<RefBase&>(item) = r;
+                    list.push_back(item);
+                }
+            };
+        }
+        type_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+private:
+    template <class M>
+    static FieldKind KindOf(FieldInfo& f);
+    ComponentType& type_;
+};
+
+template <class Target>
+void DescribeRefTarget(FieldInfo& f) {
+    if constexpr (std::is_same_v<Target, GameObject>) {
+        f.refTypeName = "GameObject";
+    } else {
+        f.refTypeName = typeid(Target).name();
+        f.refAccepts = [](Component& c) { return dynamic_cast<Target*>(&c) != nullptr; };
+    }
+}
+
+template <class T>
+template <class M>
+FieldKind TypeBuilder<T>::KindOf(FieldInfo& f) {
+    if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
+    else if constexpr (std::is_same_v<M, int>) return FieldKind::Int;
+    else if constexpr (std::is_same_v<M, float>) return FieldKind::Float;
+    else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
+    else if constexpr (std::is_same_v<M, Vec3>) return FieldKind::Vec3;
+    else if constexpr (std::is_same_v<M, Color>) return FieldKind::Color;
+    else if constexpr (std::is_same_v<M, std::vector<bool>>) return FieldKind::BoolList;
+    else if constexpr (std::is_same_v<M, std::vector<int>>) return FieldKind::IntList;
+    else if constexpr (std::is_same_v<M, std::vector<float>>) return FieldKind::FloatList;
+    else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
+    else if constexpr (IsRef<M>::value) {
+        DescribeRefTarget<typename IsRef<M>::Target>(f);
+        return FieldKind::Ref;
+    } else if constexpr (IsRefList<M>::value) {
+        DescribeRefTarget<typename IsRefList<M>::Target>(f);
+        return FieldKind::RefList;
+    } else {
+        static_assert(sizeof(M) == 0, "unsupported field type");
+    }
+}
+
+template <class T>
+const ComponentType& ComponentType::Of() {
+    static const ComponentType type = [] {
+        ComponentType t;
+        t.name = typeid(T).name();
+        t.type = typeid(T);
+        if constexpr (std::is_default_constructible_v<T>) t.create = [] { return std::make_unique<T>(); };
+        if constexpr (std::is_copy_constructible_v<T>)
+            t.clone = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
+        // A type updates when it overrides Update: then &T::Update names T's own member.
+        t.updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
+            TypeBuilder<T> b(t);
+            T::Reflect(b);
+        }
+        return t;
+    }();
+    return type;
+}
+
+/// Component types by the names that scene files use.
+class ComponentRegistry {
+public:
+    static ComponentRegistry& Global();
+
+    template <class T>
+    void Register(std::string name) {
+        const ComponentType& t = ComponentType::Of<T>();
+        const_cast<ComponentType&>(t).name = name;
+        byName_[std::move(name)] = &t;
+    }
+
+    const ComponentType* Find(std::string_view name) const {
+        auto it = byName_.find(std::string(name));
+        return it == byName_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::map<std::string, const ComponentType*, std::less<>> byName_;
+};
+
+}  // namespace qb

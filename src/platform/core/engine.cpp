@@ -1,0 +1,469 @@
+#include "platform/core/engine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+#include <cassert>
+#include <unordered_map>
+
+#include "platform/core/log.h"
+#include "platform/scene/scene_file.h"
+
+namespace qb {
+
+namespace {
+Engine* current = nullptr;
+
+std::filesystem::path DefaultResourceDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "resources";
+    return exe.parent_path() / "resources";
+}
+
+void CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
+    out.push_back(&root);
+    for (Transform* c : root.GetTransform().Children()) CollectSubtree(c->GetGameObject(), out);
+}
+}  // namespace
+
+namespace detail {
+GameObject* LookupObject(SlotId id) { return current ? current->objects_.Get(id) : nullptr; }
+Component* LookupComponent(SlotId id) { return current ? current->components_.Get(id) : nullptr; }
+}  // namespace detail
+
+Engine::Engine(EngineConfig config)
+    : previous_(current),
+      inputSource_(std::make_unique<ScriptedInput>()),
+      device_(config.device),
+      resourceDir_(config.resourceDir.empty() ? DefaultResourceDir() : config.resourceDir) {
+    current = this;
+}
+
+Engine::~Engine() {
+    // Hooks of dying components may still reach the engine through the static accessors.
+    Engine* outer = current;
+    current = this;
+    while (!roots_.empty()) DestroyNow(*roots_.back());
+    AbortStaging();
+    systems_.clear();
+    current = outer == this ? previous_ : outer;
+}
+
+Engine& Engine::Current() {
+    assert(current && "no engine is running");
+    return *current;
+}
+
+Engine* Engine::TryCurrent() { return current; }
+
+// --- Frame -----------------------------------------------------------------------------------
+
+void Engine::Post(std::function<void()> fn) {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+void Engine::Frame(float rawDeltaTime) {
+    // 1. Events from other threads.
+    std::vector<std::function<void()>> posted;
+    {
+        std::lock_guard lock(postedMutex_);
+        posted.swap(posted_);
+    }
+    for (auto& fn : posted) fn();
+
+    // 2. Input.
+    if (inputSource_) inputSource_->Sample(input_);
+
+    // 3. Time.
+    float raw = std::clamp(rawDeltaTime, 0.0f, Time::maximumDeltaTime);
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = raw;
+    time_.deltaTime = raw * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += raw;
+
+    // 4. Start.
+    RunStarts();
+    FlushDestroys();
+
+    // 5. Fixed steps; the tolerance keeps rounding from dropping a step that is due.
+    time_.fixedAccumulator += time_.deltaTime;
+    while (time_.fixedAccumulator >= Time::fixedDeltaTime - 1e-6) {
+        time_.fixedAccumulator -= Time::fixedDeltaTime;
+        for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
+        FlushDestroys();
+    }
+
+    // 6. Update.
+    RunUpdates();
+    FlushDestroys();
+
+    // 7. Sequences, then delayed calls.
+    scheduler_.Tick(time_);
+    FlushDestroys();
+
+    // 8. Rendering.
+    for (auto& s : systems_) s->Render();
+
+    // 9. A requested scene load.
+    if (!pendingScene_.empty()) {
+        std::string name = std::exchange(pendingScene_, {});
+        LoadSceneNow(name);
+    }
+}
+
+void Engine::SendApplicationPause(bool paused) {
+    std::vector<SlotId> ids;
+    for (GameObject* root : roots_) {
+        std::vector<GameObject*> objects;
+        CollectSubtree(*root, objects);
+        for (GameObject* o : objects)
+            if (o->ActiveInHierarchy())
+                for (auto& c : o->Components()) ids.push_back(c->Id());
+    }
+    for (SlotId id : ids)
+        if (Component* c = components_.Get(id); c && c->IsEnabled()) c->OnApplicationPause(paused);
+}
+
+void Engine::RunStarts() {
+    if (pendingStart_.empty()) return;
+    std::vector<SlotId> list;
+    list.swap(pendingStart_);
+    for (SlotId id : list) {
+        Component* c = components_.Get(id);
+        // A component disabled since it was queued is queued again when it is enabled.
+        if (!c || c->started_ || !c->onEnableCalled_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Engine::RunUpdates() {
+    // Components added during the loop are appended and, not yet started, are skipped.
+    const size_t n = updateList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = updateList_[i];
+        if (c && c->started_ && c->onEnableCalled_) c->Update();
+    }
+    if (updateHoles_ == 0) return;
+    size_t w = 0;
+    for (Component* c : updateList_) {
+        if (!c) continue;
+        c->updateSlot_ = static_cast<int>(w);
+        updateList_[w++] = c;
+    }
+    updateList_.resize(w);
+    updateHoles_ = 0;
+}
+
+// --- Objects ---------------------------------------------------------------------------------
+
+GameObject& Engine::CreateObject(std::string name, Transform* parent) {
+    auto* o = new GameObject(*this, std::move(name));
+    o->id_ = objects_.Add(o);
+    ++objectCount_;
+    o->staged_ = staging_;
+    if (parent) {
+        o->transform_.parent_ = parent;
+        parent->children_.push_back(&o->transform_);
+    } else if (!staging_) {
+        roots_.push_back(o);
+    }
+    // The tops of staged trees are what a commit wakes or an abort removes.
+    if (staging_ && (!parent || !parent->owner_->staged_)) staged_.push_back(o);
+    o->UpdateActiveInHierarchy();
+    return *o;
+}
+
+void Engine::Register(GameObject& /*object*/, Component& c) {
+    c.id_ = components_.Add(&c);
+    if (c.type_->updates) {
+        c.updateSlot_ = static_cast<int>(updateList_.size());
+        updateList_.push_back(&c);
+    }
+}
+
+void Engine::Activate(Component& c) {
+    GameObject& o = *c.object_;
+    if (o.staged_ || o.pendingDestroy_ || !o.activeInHierarchy_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    if (c.enabled_ && o.activeInHierarchy_ && !c.onEnableCalled_) {
+        c.onEnableCalled_ = true;
+        c.OnEnable();
+    }
+    if (c.onEnableCalled_ && !c.started_) pendingStart_.push_back(c.id_);
+}
+
+void Engine::Deactivate(Component& c) {
+    if (!c.onEnableCalled_) return;
+    c.onEnableCalled_ = false;
+    c.OnDisable();
+}
+
+void Engine::RefreshSubtree(GameObject& root) {
+    // Hooks may change the hierarchy, so walk a snapshot of ids.
+    std::vector<GameObject*> objects;
+    CollectSubtree(root, objects);
+    std::vector<SlotId> ids;
+    for (GameObject* o : objects)
+        for (auto& c : o->components_) ids.push_back(c->id_);
+    for (SlotId id : ids) {
+        Component* c = components_.Get(id);
+        if (!c) continue;
+        if (c->object_->activeInHierarchy_) {
+            Activate(*c);
+        } else {
+            Deactivate(*c);
+        }
+    }
+}
+
+void Engine::WakeSubtree(GameObject& root) { RefreshSubtree(root); }
+
+GameObject& Engine::CloneTree(const GameObject& original, Transform* parent, CloneMap& map) {
+    GameObject& copy = CreateObject(original.name_, parent);
+    copy.activeSelf_ = original.activeSelf_;
+    copy.transform_.localPosition_ = original.transform_.localPosition_;
+    copy.transform_.localRotation_ = original.transform_.localRotation_;
+    copy.transform_.localScale_ = original.transform_.localScale_;
+    copy.UpdateActiveInHierarchy();
+    map.objects.emplace_back(original.id_, copy.id_);
+    for (auto& c : original.components_) {
+        if (!c->type_->clone) {
+            Log::Error("cannot copy a component of type " + c->type_->name + " on " + original.Path());
+            continue;
+        }
+        auto clone = c->type_->clone(*c);
+        Component& ref = *clone;
+        copy.Attach(std::move(clone), *c->type_);
+        map.components.emplace_back(c->id_, ref.id_);
+    }
+    for (Transform* child : original.transform_.children_) CloneTree(child->GetGameObject(), &copy.transform_, map);
+    return copy;
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
+    bool wasStaging = staging_;
+    staging_ = true;  // nothing wakes before the copy's references are re-pointed
+    CloneMap map;
+    GameObject& copy = CloneTree(original, nullptr, map);
+    staging_ = wasStaging;
+    copy.name_ += "(Clone)";
+
+    // Objects and components have separate id spaces, so each gets its own map.
+    auto key = [](SlotId id) { return (uint64_t{id.index} << 32) | id.generation; };
+    std::unordered_map<uint64_t, SlotId> objectMap, componentMap;
+    for (auto& [from, to] : map.objects) objectMap[key(from)] = to;
+    for (auto& [from, to] : map.components) componentMap[key(from)] = to;
+    auto remap = [&](const std::unordered_map<uint64_t, SlotId>& m, SlotId id) {
+        auto it = m.find(key(id));
+        return it == m.end() ? id : it->second;
+    };
+    for (auto& [from, to] : map.components) {
+        Component* c = components_.Get(to);
+        for (const FieldInfo& f : c->type_->fields) {
+            if (!f.visitRefs) continue;
+            f.visitRefs(*c, [&](RefBase& r) {
+                r.object = remap(objectMap, r.object);
+                if (!r.component.IsNull()) r.component = remap(componentMap, r.component);
+            });
+        }
+    }
+
+    std::vector<GameObject*> subtree;
+    CollectSubtree(copy, subtree);
+    if (parent) copy.transform_.SetParent(parent, false);
+    if (!wasStaging) {
+        for (GameObject* o : subtree) o->staged_ = false;
+        std::erase(staged_, &copy);
+        if (!parent) roots_.push_back(&copy);
+        copy.UpdateActiveInHierarchy();
+        WakeSubtree(copy);
+    }
+    return copy;
+}
+
+void Engine::Destroy(GameObject& object, float delay) {
+    if (delay <= 0) object.pendingDestroy_ = true;
+    pendingDestroy_.push_back({object.id_, time_.time + std::max(delay, 0.0f)});
+}
+
+void Engine::Destroy(Component& component) { pendingComponentDestroy_.push_back(component.id_); }
+
+void Engine::DestroyImmediate(GameObject& object) { DestroyNow(object); }
+
+void Engine::KeepAlive(GameObject& object) {
+    // Only whole trees survive a load: keep the root of the given object.
+    object.transform_.Root().GetGameObject().keepAlive_ = true;
+}
+
+void Engine::FlushDestroys() {
+    while (!pendingComponentDestroy_.empty()) {
+        std::vector<SlotId> list;
+        list.swap(pendingComponentDestroy_);
+        for (SlotId id : list)
+            if (Component* c = components_.Get(id)) DestroyComponentNow(*c);
+    }
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < pendingDestroy_.size(); ++i) {
+            if (pendingDestroy_[i].due > time_.time) continue;
+            SlotId id = pendingDestroy_[i].object;
+            pendingDestroy_.erase(pendingDestroy_.begin() + static_cast<long>(i));
+            if (GameObject* o = objects_.Get(id)) DestroyNow(*o);
+            again = true;  // hooks may have requested more
+            break;
+        }
+    }
+}
+
+void Engine::ReleaseComponent(Component& c) {
+    scheduler_.DropOwnedBy(c.id_);
+    if (c.updateSlot_ >= 0) {
+        updateList_[c.updateSlot_] = nullptr;
+        ++updateHoles_;
+        c.updateSlot_ = -1;
+    }
+    components_.Remove(c.id_);
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    Deactivate(c);
+    if (c.awoken_) c.OnDestroy();
+    ReleaseComponent(c);
+    auto& list = c.object_->components_;
+    std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void Engine::DestroyNow(GameObject& object) {
+    std::vector<GameObject*> objects;
+    CollectSubtree(object, objects);
+    for (GameObject* o : objects) o->pendingDestroy_ = true;
+    for (GameObject* o : objects)
+        for (auto& c : o->components_) Deactivate(*c);
+    for (GameObject* o : objects)
+        for (auto& c : o->components_)
+            if (c->awoken_) c->OnDestroy();
+    for (GameObject* o : objects)
+        for (auto& c : o->components_) ReleaseComponent(*c);
+
+    if (Transform* p = object.transform_.parent_) {
+        p->RemoveChild(&object.transform_);
+    } else if (!object.staged_) {
+        std::erase(roots_, &object);
+    }
+    if (object.staged_) std::erase(staged_, &object);
+    for (GameObject* o : objects) {
+        objects_.Remove(o->id_);
+        --objectCount_;
+    }
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) delete *it;
+}
+
+GameObject* Engine::Find(std::string_view nameOrPath) const {
+    bool anchored = !nameOrPath.empty() && nameOrPath.front() == '/';
+    if (anchored) nameOrPath.remove_prefix(1);
+    size_t slash = nameOrPath.find('/');
+    std::string_view first = nameOrPath.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+
+    // Depth-first over active objects; a path may start at any object, or at a root when anchored.
+    std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->ActiveInHierarchy() || o->pendingDestroy_) continue;
+        if (o->Name() == first) {
+            if (rest.empty()) return o;
+            if (Transform* t = o->GetTransform().Find(rest)) return &t->GetGameObject();
+        }
+        if (anchored) continue;
+        const auto& children = o->GetTransform().Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->GetGameObject());
+    }
+    return nullptr;
+}
+
+// --- Scenes ----------------------------------------------------------------------------------
+
+void Engine::LoadScene(std::string name) { pendingScene_ = std::move(name); }
+
+std::filesystem::path Engine::ScenePath(const std::string& name) const {
+    for (const auto& dir : sceneDirs_) {
+        auto file = dir / (name + ".json");
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) return file;
+    }
+    return resourceDir_ / "Scenes" / (name + ".json");
+}
+
+bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
+    return LoadSceneFile(ScenePath(name), name, error);
+}
+
+bool Engine::LoadSceneFile(const std::filesystem::path& file, const std::string& name, std::string* error) {
+    std::string message;
+    BeginStaging();
+    bool ok = scene::BuildScene(*this, file, message);
+    if (!ok) {
+        AbortStaging();
+        Log::Error(message);
+        if (error) *error = message;
+        return false;
+    }
+    UnloadScene();
+    activeScene_ = name;
+    CommitStaging();
+    return true;
+}
+
+void Engine::UnloadScene() {
+    std::vector<GameObject*> doomed;
+    for (GameObject* root : roots_)
+        if (!root->keepAlive_) doomed.push_back(root);
+    for (GameObject* root : doomed) DestroyNow(*root);
+    std::erase_if(pendingDestroy_, [&](const PendingDestroy& p) { return objects_.Get(p.object) == nullptr; });
+}
+
+void Engine::BeginStaging() { staging_ = true; }
+
+std::vector<GameObject*> Engine::CommitStaging() {
+    staging_ = false;
+    std::vector<GameObject*> roots;
+    roots.swap(staged_);
+    for (GameObject* root : roots) {
+        std::vector<GameObject*> objects;
+        CollectSubtree(*root, objects);
+        for (GameObject* o : objects) o->staged_ = false;
+        if (!root->transform_.parent_) roots_.push_back(root);
+    }
+    // Awake in file order: roots in order, each subtree depth-first.
+    std::vector<SlotId> ids;
+    for (GameObject* root : roots) ids.push_back(root->id_);
+    for (SlotId id : ids)
+        if (GameObject* root = objects_.Get(id)) WakeSubtree(*root);
+    return roots;
+}
+
+void Engine::AbortStaging() {
+    staging_ = false;
+    while (!staged_.empty()) DestroyNow(*staged_.back());
+}
+
+// --- Static accessors ----------------------------------------------------------------------
+
+float Time::DeltaTime() { return Engine::Current().GetTime().deltaTime; }
+float Time::UnscaledDeltaTime() { return Engine::Current().GetTime().unscaledDeltaTime; }
+float Time::TimeScale() { return Engine::Current().GetTime().timeScale; }
+void Time::SetTimeScale(float scale) { Engine::Current().GetTime().timeScale = std::max(scale, 0.0f); }
+double Time::Now() { return Engine::Current().GetTime().time; }
+double Time::UnscaledNow() { return Engine::Current().GetTime().unscaledTime; }
+int Time::FrameCount() { return Engine::Current().GetTime().frameCount; }
+
+}  // namespace qb

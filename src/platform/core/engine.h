@@ -1,0 +1,186 @@
+#pragma once
+// The engine: owns every scene object, runs the frame, loads scenes, runs timed sequences.
+//
+// One frame (the headless and the window drivers share it):
+//   1 posted events  2 input  3 time  4 Start  5 fixed steps  6 Update
+//   7 sequences, then delayed calls  8 rendering  9 a requested scene load
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/object.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/time.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+
+namespace qb {
+
+/// A part of the engine with its own place in the frame (physics, rendering, audio).
+class System {
+public:
+    virtual ~System() = default;
+    /// Step 5, once per fixed step of Time::fixedDeltaTime.
+    virtual void FixedStep(float /*dt*/) {}
+    /// Step 8.
+    virtual void Render() {}
+};
+
+struct EngineConfig {
+    DeviceConfig device;
+    std::filesystem::path resourceDir;  // empty: "resources" beside the executable
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine that static accessors (Time, Input, Screen, ...) reach: the newest one alive.
+    static Engine& Current();
+    static Engine* TryCurrent();
+
+    // --- Frame ---------------------------------------------------------------------------
+    /// Runs one frame of the given raw duration in seconds.
+    void Frame(float rawDeltaTime);
+    /// Queues work for step 1 of the next frame; safe from any thread.
+    void Post(std::function<void()> fn);
+    void SendApplicationPause(bool paused);
+
+    TimeState& GetTime() { return time_; }
+    const InputFrame& InputState() const { return input_; }
+    void SetInputSource(std::unique_ptr<InputSource> source) { inputSource_ = std::move(source); }
+    InputSource* GetInputSource() const { return inputSource_.get(); }
+    Device& GetDevice() { return device_; }
+    const std::filesystem::path& ResourceDir() const { return resourceDir_; }
+    Scheduler& GetScheduler() { return scheduler_; }
+
+    template <class S>
+    S& AddSystem(std::unique_ptr<S> system) {
+        S& ref = *system;
+        systems_.push_back(std::move(system));
+        return ref;
+    }
+    template <class S>
+    S* GetSystem() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<S*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // --- Objects -------------------------------------------------------------------------
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    /// Copies an object with its subtree and components; references inside the copy are re-pointed.
+    GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+    /// Destroys at the end of the current frame step, or after `delay` seconds of game time.
+    void Destroy(GameObject& object, float delay = 0);
+    void Destroy(Component& component);
+    /// Destroys at once; for the engine's own use, never from inside the object's own hooks.
+    void DestroyImmediate(GameObject& object);
+    /// Keeps a root object (and its subtree) alive across scene loads.
+    void KeepAlive(GameObject& object);
+    GameObject* Find(std::string_view nameOrPath) const;
+    const std::vector<GameObject*>& RootObjects() const { return roots_; }
+    GameObject* GetObject(SlotId id) const { return objects_.Get(id); }
+    Component* GetComponentById(SlotId id) const { return components_.Get(id); }
+    size_t ObjectCount() const { return objectCount_; }
+
+    // --- Scenes --------------------------------------------------------------------------
+    /// Requests a scene load by name ("Level7"); it happens at the end of the frame.
+    void LoadScene(std::string name);
+    /// Loads a scene at once; on failure the current scene stays and the error is logged.
+    bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
+    /// Loads a scene file from anywhere (test fixtures, tools) under the given scene name.
+    bool LoadSceneFile(const std::filesystem::path& file, const std::string& name, std::string* error = nullptr);
+    const std::string& ActiveSceneName() const { return activeScene_; }
+    bool SceneLoadPending() const { return !pendingScene_.empty(); }
+    std::filesystem::path ScenePath(const std::string& name) const;
+    /// Scene files in this directory are found before those of the resource directory (tests, tools).
+    void AddSceneDirectory(std::filesystem::path dir) { sceneDirs_.push_back(std::move(dir)); }
+
+    /// Objects created between Begin and Commit stay invisible to look-ups and get no hooks;
+    /// Commit adds them to the scene and wakes them, Abort removes them without a trace.
+    void BeginStaging();
+    std::vector<GameObject*> CommitStaging();
+    void AbortStaging();
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class Scheduler;
+    friend GameObject* detail::LookupObject(SlotId);
+    friend Component* detail::LookupComponent(SlotId);
+
+    void Register(GameObject& object, Component& component);
+    void Activate(Component& c);
+    void Deactivate(Component& c);
+    void RefreshSubtree(GameObject& root);
+    void WakeSubtree(GameObject& root);
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& c);
+    void ReleaseComponent(Component& c);
+    void FlushDestroys();
+    void RunStarts();
+    void RunUpdates();
+    void UnloadScene();
+    struct CloneMap {
+        std::vector<std::pair<SlotId, SlotId>> objects, components;
+    };
+    GameObject& CloneTree(const GameObject& original, Transform* parent, CloneMap& map);
+
+    Engine* previous_;
+    TimeState time_;
+    InputFrame input_;
+    std::unique_ptr<InputSource> inputSource_;
+    Device device_;
+    std::filesystem::path resourceDir_;
+    Scheduler scheduler_;
+    std::vector<std::unique_ptr<System>> systems_;
+
+    SlotTable<GameObject> objects_;
+    SlotTable<Component> components_;
+    size_t objectCount_ = 0;
+    std::vector<GameObject*> roots_;
+    std::vector<GameObject*> staged_;
+    bool staging_ = false;
+
+    std::vector<Component*> updateList_;
+    size_t updateHoles_ = 0;
+    std::vector<SlotId> pendingStart_;
+    struct PendingDestroy {
+        SlotId object;
+        double due;
+    };
+    std::vector<PendingDestroy> pendingDestroy_;
+    std::vector<SlotId> pendingComponentDestroy_;
+
+    std::vector<std::filesystem::path> sceneDirs_;
+    std::string activeScene_;
+    std::string pendingScene_;
+
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
+};
+
+/// Static access to the running engine's scenes.
+struct SceneManager {
+    static void LoadScene(std::string name) { Engine::Current().LoadScene(std::move(name)); }
+    static const std::string& ActiveSceneName() { return Engine::Current().ActiveSceneName(); }
+};
+
+inline GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr) {
+    return Engine::Current().Instantiate(original, parent);
+}
+inline void Destroy(GameObject& object, float delay = 0) { Engine::Current().Destroy(object, delay); }
+inline void Destroy(Component& component) { Engine::Current().Destroy(component); }
+inline void DontDestroyOnLoad(GameObject& object) { Engine::Current().KeepAlive(object); }
+
+}  // namespace qb

@@ -1,0 +1,86 @@
+#pragma once
+// Facts about the device the game runs on, and the few things it asks of it.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+struct Resolution {
+    int width = 0, height = 0;
+    bool fullScreen = false;
+    friend bool operator==(const Resolution&, const Resolution&) = default;
+};
+
+struct DeviceConfig {
+    std::string operatingSystem;  // empty: the host's own name
+    int is64Bit = -1;             // -1: the process's own width
+    std::filesystem::path dataDir;  // empty: $XDG_DATA_HOME/quenbrook, else ~/.local/share/quenbrook
+    int screenWidth = 1080, screenHeight = 1920;
+};
+
+class Device {
+public:
+    using UrlOpener = std::function<void(const std::string&)>;
+
+    explicit Device(const DeviceConfig& config = {});
+
+    const std::string& OperatingSystem() const { return operatingSystem_; }
+    bool Is64Bit() const { return is64Bit_; }
+    const std::filesystem::path& DataDir() const { return dataDir_; }
+
+    int ScreenWidth() const { return screenWidth_; }
+    int ScreenHeight() const { return screenHeight_; }
+    /// The window driver reports a new window size here.
+    void SetScreenSize(int width, int height);
+    Resolution CurrentResolution() const { return resolution_; }
+    void SetResolution(int width, int height, bool fullScreen);
+    const std::vector<Resolution>& ResolutionChanges() const { return resolutionChanges_; }
+
+    int TargetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+    /// Opens an address in the browser through the opener; recorded either way.
+    void OpenURL(const std::string& url);
+    void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+    const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+
+    static std::string HostOperatingSystem();
+    static std::filesystem::path DefaultDataDir();
+    /// Runs the desktop's opener with the address as one argument, never through a shell.
+    static void OpenWithDesktop(const std::string& url);
+
+private:
+    std::string operatingSystem_;
+    bool is64Bit_;
+    std::filesystem::path dataDir_;
+    int screenWidth_, screenHeight_;
+    Resolution resolution_;
+    std::vector<Resolution> resolutionChanges_;
+    int targetFrameRate_ = -1;
+    UrlOpener urlOpener_;
+    std::vector<std::string> openedUrls_;
+};
+
+/// Static access to the running engine's device.
+struct SystemInfo {
+    static std::string OperatingSystem();
+    static bool Is64BitProcess();
+};
+
+struct Screen {
+    static int Width();
+    static int Height();
+    static Resolution CurrentResolution();
+    static void SetResolution(int width, int height, bool fullScreen);
+};
+
+struct Application {
+    static std::filesystem::path PersistentDataPath();
+    static void SetTargetFrameRate(int fps);
+    static int TargetFrameRate();
+    static void OpenURL(const std::string& url);
+};
+
+}  // namespace qb

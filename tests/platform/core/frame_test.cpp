@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "support/harness.h"
+
+namespace qb {
+namespace {
+
+std::vector<std::string> order;
+
+// A game manager in miniature: the first copy stays for good, later ones remove themselves.
+struct Keeper : Component {
+    static inline Ref<Keeper> instance;
+    int loads = 0;
+    void Awake() override {
+        if (instance && instance.Get() != this) {
+            Destroy(GetGameObject());
+            return;
+        }
+        instance = this;
+        DontDestroyOnLoad(GetGameObject());
+    }
+};
+
+struct Recorder : Component {
+    std::string label;
+    static void Reflect(TypeBuilder<Recorder>& t) { t.Field("label", &Recorder::label); }
+    void Awake() override { order.push_back("Awake " + label); }
+    void Start() override { order.push_back("Start " + label); }
+    void Update() override { order.push_back("Update " + label); }
+    Sequence Later() {
+        co_await NextFrame{};
+        order.push_back("Sequence " + label);
+    }
+};
+
+struct Loader : Component {
+    void Update() override {
+        if (Time::FrameCount() == 2) {
+            SceneManager::LoadScene("Second");
+            order.push_back("requested");
+        }
+    }
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ComponentRegistry::Global().Register<Keeper>("TestKeeper");
+        ComponentRegistry::Global().Register<Recorder>("TestRecorder");
+        ComponentRegistry::Global().Register<Loader>("TestLoader");
+        order.clear();
+        Keeper::instance = nullptr;
+    }
+};
+
+TEST_F(FrameTest, StartsBeforeUpdatesAndSequencesAfter) {
+    test::Harness h;
+    h.LoadSceneJson(R"({"objects": [
+        {"name": "A", "components": [{"type": "TestRecorder", "label": "a"}]},
+        {"name": "B", "components": [{"type": "TestRecorder", "label": "b"}]}]})");
+    EXPECT_EQ(order, (std::vector<std::string>{"Awake a", "Awake b"})) << "Awake in file order, at load";
+    order.clear();
+    h.Find("A").GetComponent<Recorder>()->Later();
+    h.Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"Start a", "Start b", "Update a", "Update b", "Sequence a"}));
+}
+
+TEST_F(FrameTest, ASceneLoadHappensAtTheEndOfTheFrame) {
+    test::Harness h;
+    h.AddScene("Second", R"({"objects": [{"name": "New", "components": [{"type": "TestRecorder", "label": "new"}]}]})");
+    h.LoadSceneJson(R"({"objects": [{"name": "Manager", "components": [{"type": "TestLoader"}]},
+                                    {"name": "Old", "components": [{"type": "TestRecorder", "label": "old"}]}]})",
+                    "First");
+    h.Step();
+    order.clear();
+    h.Step();  // frame 2 requests the load
+    EXPECT_EQ(order, (std::vector<std::string>{"requested", "Update old", "Awake new"}));
+    EXPECT_EQ(h.GetEngine().ActiveSceneName(), "Second");
+    EXPECT_EQ(h.GetEngine().Find("Manager"), nullptr);
+    order.clear();
+    h.Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"Start new", "Update new"}));
+}
+
+TEST_F(FrameTest, ASceneThatCannotLoadLeavesTheCurrentOne) {
+    test::Harness h;
+    test::LogCapture log;
+    h.LoadSceneJson(R"({"objects": [{"name": "Old"}]})", "First");
+    SceneManager::LoadScene("NoSuchScene");
+    h.Step();
+    EXPECT_EQ(h.GetEngine().ActiveSceneName(), "First");
+    EXPECT_NE(h.GetEngine().Find("Old"), nullptr);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("NoSuchScene.json: no such scene file"), std::string::npos);
+}
+
+TEST_F(FrameTest, AKeptAliveObjectSurvivesAndItsSecondCopyRemovesItself) {
+    test::Harness h;
+    const char* scene = R"({"objects": [
+        {"name": "GameManager", "components": [{"type": "TestKeeper"}]},
+        {"name": "Course", "children": [{"name": "Wall"}]}]})";
+    h.LoadSceneJson(scene, "Boot");
+    Keeper* first = Keeper::instance.Get();
+    ASSERT_NE(first, nullptr);
+    first->loads = 5;
+
+    h.LoadSceneJson(scene, "Level1");
+    h.Step();
+    EXPECT_EQ(Keeper::instance.Get(), first);
+    EXPECT_EQ(first->loads, 5);
+    int managers = 0;
+    for (GameObject* root : h.GetEngine().RootObjects()) managers += root->Name() == "GameManager";
+    EXPECT_EQ(managers, 1);
+    EXPECT_NE(h.GetEngine().Find("Course/Wall"), nullptr);
+    EXPECT_EQ(h.GetEngine().RootObjects().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qb

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/scene_file.h"
+#include "support/harness.h"
+
+namespace qb {
+namespace {
+
+struct Probe : Component {
+    int count = 3;
+    float speed = 1.5f;
+    bool flag = false;
+    std::string text;
+    Vec3 offset;
+    Color tint;
+    std::vector<bool> owned;
+    Ref<GameObject> target;
+    std::vector<Ref<GameObject>> bricks;
+    Ref<Probe> other;
+    bool awake = false;
+    static void Reflect(TypeBuilder<Probe>& t) {
+        t.Field("count", &Probe::count)
+            .Field("speed", &Probe::speed)
+            .Field("flag", &Probe::flag)
+            .Field("text", &Probe::text)
+            .Field("offset", &Probe::offset)
+            .Field("tint", &Probe::tint)
+            .Field("owned", &Probe::owned)
+            .Field("target", &Probe::target)
+            .Field("bricks", &Probe::bricks)
+            .Field("other", &Probe::other);
+    }
+    void Awake() override { awake = true; }
+};
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ComponentRegistry::Global().Register<Probe>("TestProbe"); }
+
+    bool Load(const std::string& json, std::string& error) {
+        auto file = dir.Path() / "Bad.json";
+        std::ofstream(file) << json;
+        return h.GetEngine().LoadSceneFile(file, "Bad", &error);
+    }
+
+    test::TempDir dir;
+    test::Harness h;
+};
+
+TEST_F(SceneFileTest, FieldsAndReferencesAreRead) {
+    h.LoadSceneJson(R"({"objects": [
+      {"name": "Runner", "position": [1, 2, 3], "rotation": [0, 90, 0],
+       "components": [{"type": "TestProbe", "count": 9, "speed": 2, "flag": true, "text": "hi",
+                       "offset": [0, -0.5, 1], "tint": [1, 0, 0, 0.5], "owned": [true, false],
+                       "target": "Course/Finish", "bricks": ["Runner/Stack", null], "other": "Course"}],
+       "children": [{"name": "Stack", "active": false}]},
+      {"name": "Course", "components": [{"type": "TestProbe", "enabled": false}],
+       "children": [{"name": "Finish", "scale": [2, 2, 2]}]}]})");
+    auto* p = h.Find("Runner").GetComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->awake);
+    EXPECT_EQ(p->count, 9);
+    EXPECT_EQ(p->speed, 2.0f);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->text, "hi");
+    EXPECT_EQ(p->offset, (Vec3{0, -0.5f, 1}));
+    EXPECT_EQ(p->tint, (Color{1, 0, 0, 0.5f}));
+    EXPECT_EQ(p->owned, (std::vector<bool>{true, false}));
+    EXPECT_EQ(p->target.Get(), &h.Find("Course/Finish"));
+    ASSERT_EQ(p->bricks.size(), 2u);
+    EXPECT_EQ(p->bricks[0]->Name(), "Stack") << "references may name inactive objects";
+    EXPECT_FALSE(p->bricks[1]);
+    EXPECT_EQ(p->other.Get(), h.Find("Course").GetComponent<Probe>());
+    EXPECT_FALSE(p->other->IsEnabled());
+    EXPECT_EQ(h.Find("Runner").GetTransform().LocalPosition(), (Vec3{1, 2, 3}));
+    EXPECT_EQ(h.GetEngine().Find("Stack"), nullptr);
+}
+
+TEST_F(SceneFileTest, AMalformedSceneNamesFileObjectAndFieldAndLoadsNothing) {
+    h.LoadSceneJson(R"({"objects": [{"name": "Before"}]})", "Good");
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestProbe", "count": "x"}]}]}]})",
+         "Bad.json: A/B: TestProbe.count: expected a whole number"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "offset": [1, 2]}]}]})",
+         "Bad.json: A: TestProbe.offset: expected an array of 3 numbers"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})",
+         "Bad.json: A: components[0].type: unknown component type 'NoSuchThing'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "speeed": 1}]}]})",
+         "Bad.json: A: TestProbe.speeed: no such field"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "target": "Nowhere/X"}]}]})",
+         "Bad.json: A: TestProbe.target: no object at 'Nowhere/X'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "other": "A/C"}]}, {"name": "C"}]})",
+         "Bad.json: A: TestProbe.other: no object at 'A/C'"},
+        {R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", "Bad.json: A: positon: unknown key"},
+        {R"({"objects": [{"active": true}]})", "Bad.json: (top): name: every object needs a name"},
+        {R"({"objects": [{"name": "A", "prefab": "Prefabs/Missing"}]})",
+         "Bad.json: A: prefab: no prefab named 'Prefabs/Missing'"},
+        {R"({"objects": [{"name": "A"})", "Bad.json: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        test::LogCapture log;
+        std::string error;
+        EXPECT_FALSE(Load(c.json, error)) << c.json;
+        EXPECT_NE(error.find(std::string("/") + c.message), std::string::npos) << "got: " << error;
+        EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_EQ(h.GetEngine().ActiveSceneName(), "Good");
+        EXPECT_NE(h.GetEngine().Find("Before"), nullptr);
+        EXPECT_EQ(h.GetEngine().Find("A"), nullptr) << "nothing of the bad file is left";
+        EXPECT_EQ(h.GetEngine().ObjectCount(), 1u);
+    }
+}
+
+TEST_F(SceneFileTest, ResourcesByPath) {
+    EXPECT_TRUE(Resources::Find("Scenes/Boot", {".json"}).has_value());
+    EXPECT_FALSE(Resources::Find("Scenes/Nothing", {".json"}).has_value());
+    EXPECT_FALSE(Resources::LoadText("../CMakeLists.txt").has_value()) << "paths stay inside the resource directory";
+    EXPECT_FALSE(Resources::LoadText("").has_value());
+}
+
+}  // namespace
+}  // namespace qb

@@ -1,0 +1,87 @@
+#include "support/harness.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+
+#include "game/register.h"
+#include "platform/core/log.h"
+
+namespace qb::test {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("quenbrook-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+namespace {
+EngineConfig MakeConfig(const HarnessOptions& o, const std::filesystem::path& dataDir) {
+    RegisterGameComponents();
+    EngineConfig c;
+    c.device.operatingSystem = o.operatingSystem;
+    c.device.is64Bit = o.is64Bit ? 1 : 0;
+    c.device.screenWidth = o.screenWidth;
+    c.device.screenHeight = o.screenHeight;
+    c.device.dataDir = dataDir;
+    c.resourceDir = QB_TEST_RESOURCE_DIR;
+    return c;
+}
+}  // namespace
+
+Harness::Harness(HarnessOptions options)
+    : engine_(MakeConfig(options, dataDir_.Path())), input_(nullptr), driver_(engine_) {
+    auto input = std::make_unique<ScriptedInput>();
+    input_ = input.get();
+    engine_.SetInputSource(std::move(input));
+    engine_.AddSceneDirectory(scratch_.Path());
+    // Tests must never start a browser.
+    engine_.GetDevice().SetUrlOpener([](const std::string&) {});
+}
+
+void Harness::LoadSceneJson(std::string_view json, const std::string& name) {
+    auto file = scratch_.Path() / (name + ".json");
+    std::ofstream(file) << json;
+    std::string error;
+    ASSERT_TRUE(engine_.LoadSceneFile(file, name, &error)) << error;
+}
+
+void Harness::AddScene(const std::string& name, std::string_view json) {
+    std::ofstream(scratch_.Path() / (name + ".json")) << json;
+}
+
+void Harness::LoadScene(const std::string& name) {
+    std::string error;
+    ASSERT_TRUE(engine_.LoadSceneNow(name, &error)) << error;
+}
+
+GameObject& Harness::Find(std::string_view nameOrPath) {
+    GameObject* o = engine_.Find(nameOrPath);
+    if (!o) {
+        ADD_FAILURE() << "no active object " << nameOrPath;
+        throw std::runtime_error("missing object");
+    }
+    return *o;
+}
+
+LogCapture::LogCapture() {
+    previous_ = Log::SetSink([this](LogLevel level, std::string_view line) {
+        lines_.emplace_back(line);
+        if (level == LogLevel::Error) errors_.emplace_back(line);
+    });
+}
+
+LogCapture::~LogCapture() { Log::SetSink(previous_); }
+
+}  // namespace qb::test
