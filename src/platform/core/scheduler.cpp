@@ -34,7 +34,7 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::Wait(detail::SequenceHandle h, SlotId owner, detail::Wait wait, const TimeState& time) {
-    waits_.push_back({h, owner, wait.kind, time.time + wait.seconds, time.frameCount + 1, std::move(wait.until)});
+    waits_.push_back({h, owner, wait.kind, time.frameCount + 1, time.time + wait.seconds, std::move(wait.until)});
 }
 
 void Scheduler::Delay(SlotId owner, std::function<void()> fn, float seconds, const TimeState& time) {
@@ -46,7 +46,7 @@ bool Scheduler::Due(const Waiting& w, const TimeState& time) {
     switch (w.kind) {
         case detail::WaitKind::Frame: return true;
         case detail::WaitKind::Seconds: return time.time >= w.due;
-        case detail::WaitKind::Until: return w.until();
+        case detail::WaitKind::Until: return (*w.until)();
     }
     return false;
 }
@@ -54,12 +54,18 @@ bool Scheduler::Due(const Waiting& w, const TimeState& time) {
 void Scheduler::Tick(const TimeState& time) {
     ticking_ = true;
     // Sequences resumed here may start new waits; those are appended and wait for a later frame.
+    size_t resumed = 0;
     for (size_t i = 0; i < waits_.size(); ++i) {
         if (!waits_[i].handle || !Due(waits_[i], time)) continue;
+        ++resumed;
         std::exchange(waits_[i].handle, nullptr).resume();
     }
-    std::erase_if(waits_, [](const Waiting& w) { return !w.handle; });
+    if (resumed) std::erase_if(waits_, [](const Waiting& w) { return !w.handle; });
 
+    if (delayed_.empty()) {
+        ticking_ = false;
+        return;
+    }
     for (size_t i = 0; i < delayed_.size(); ++i) {
         Delayed& d = delayed_[i];
         if (d.done || time.frameCount < d.minFrame || time.time < d.due) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // Waiting sequences and delayed calls, resumed at step 7 of the frame.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -23,13 +24,14 @@ public:
     size_t WaitingSequences() const { return waits_.size(); }
 
 private:
+    // Kept small and cheap to move: the scheduler compacts this list every frame.
     struct Waiting {
         detail::SequenceHandle handle;
         SlotId owner;
         detail::WaitKind kind;
-        double due;
         int minFrame;
-        std::function<bool()> until;
+        double due;
+        std::unique_ptr<std::function<bool()>> until;
     };
     struct Delayed {
         SlotId owner;

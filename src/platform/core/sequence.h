@@ -12,6 +12,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
 
 #include "platform/core/handle.h"
 
@@ -27,7 +28,7 @@ enum class WaitKind { Seconds, Frame, Until };
 struct Wait {
     WaitKind kind = WaitKind::Frame;
     float seconds = 0;
-    std::function<bool()> until;
+    std::unique_ptr<std::function<bool()>> until;  // only for Until; keeps the common waits small
 };
 
 SlotId OwnerIdOf(Component& owner);
@@ -73,15 +74,15 @@ struct Sequence {
 
 /// Waits `seconds` of scaled game time; a wait of 0 still resumes on a later frame.
 inline detail::WaitAwaiter Seconds(float seconds) {
-    return {{detail::WaitKind::Seconds, seconds, {}}};
+    return {{detail::WaitKind::Seconds, seconds, nullptr}};
 }
 /// Waits one frame.
 struct NextFrame {
-    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::Frame, 0, {}}}; }
+    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::Frame, 0, nullptr}}; }
 };
 /// Waits until the condition holds, tested once a frame from the next frame on.
 inline detail::WaitAwaiter Until(std::function<bool()> condition) {
-    return {{detail::WaitKind::Until, 0, std::move(condition)}};
+    return {{detail::WaitKind::Until, 0, std::make_unique<std::function<bool()>>(std::move(condition))}};
 }
 
 }  // namespace qb
