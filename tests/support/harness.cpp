@@ -45,7 +45,8 @@ Harness::Harness(HarnessOptions options)
     auto input = std::make_unique<ScriptedInput>();
     input_ = input.get();
     engine_.SetInputSource(std::move(input));
-    engine_.AddSceneDirectory(scratch_.Path());
+    std::filesystem::create_directories(scratch_.Path() / "Scenes");
+    engine_.AddResourceOverlay(scratch_.Path());
     // Tests must never start a browser.
     engine_.GetDevice().SetUrlOpener([](const std::string&) {});
 }
@@ -57,8 +58,12 @@ void Harness::LoadSceneJson(std::string_view json, const std::string& name) {
     ASSERT_TRUE(engine_.LoadSceneFile(file, name, &error)) << error;
 }
 
-void Harness::AddScene(const std::string& name, std::string_view json) {
-    std::ofstream(scratch_.Path() / (name + ".json")) << json;
+void Harness::AddScene(const std::string& name, std::string_view json) { AddResource("Scenes/" + name + ".json", json); }
+
+void Harness::AddResource(const std::string& relativePath, std::string_view content) {
+    auto file = scratch_.Path() / relativePath;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
 }
 
 void Harness::LoadScene(const std::string& name) {

@@ -45,6 +45,8 @@ public:
     void LoadSceneJson(std::string_view json, const std::string& name = "Fixture");
     /// Adds a scene by name that SceneManager::LoadScene finds before the built ones.
     void AddScene(const std::string& name, std::string_view json);
+    /// Lays a file over the built resources ("Prefabs/Brick.json"), found first by resource look-ups.
+    void AddResource(const std::string& relativePath, std::string_view content);
     /// Loads a scene of the built resource directory by name ("Level7").
     void LoadScene(const std::string& name);
 

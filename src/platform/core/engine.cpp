@@ -38,6 +38,7 @@ Engine::Engine(EngineConfig config)
       inputSource_(std::make_unique<ScriptedInput>()),
       device_(config.device),
       resourceDir_(config.resourceDir.empty() ? DefaultResourceDir() : config.resourceDir) {
+    resourceRoots_.push_back(resourceDir_);
     current = this;
 }
 
@@ -395,8 +396,8 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
 void Engine::LoadScene(std::string name) { pendingScene_ = std::move(name); }
 
 std::filesystem::path Engine::ScenePath(const std::string& name) const {
-    for (const auto& dir : sceneDirs_) {
-        auto file = dir / (name + ".json");
+    for (const auto& dir : resourceRoots_) {
+        auto file = dir / "Scenes" / (name + ".json");
         std::error_code ec;
         if (std::filesystem::exists(file, ec)) return file;
     }

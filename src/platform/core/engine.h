@@ -102,8 +102,11 @@ public:
     const std::string& ActiveSceneName() const { return activeScene_; }
     bool SceneLoadPending() const { return !pendingScene_.empty(); }
     std::filesystem::path ScenePath(const std::string& name) const;
-    /// Scene files in this directory are found before those of the resource directory (tests, tools).
-    void AddSceneDirectory(std::filesystem::path dir) { sceneDirs_.push_back(std::move(dir)); }
+    /// Resources (scenes and prefabs included) in this directory are found before those of the
+    /// resource directory; tests and tools lay small fixtures over the built resources this way.
+    void AddResourceOverlay(std::filesystem::path dir) { resourceRoots_.insert(resourceRoots_.begin(), std::move(dir)); }
+    /// Every directory a resource path is looked up in, first match wins.
+    const std::vector<std::filesystem::path>& ResourceRoots() const { return resourceRoots_; }
 
     /// Objects created between Begin and Commit stay invisible to look-ups and get no hooks;
     /// Commit adds them to the scene and wakes them, Abort removes them without a trace.
@@ -162,7 +165,7 @@ private:
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<SlotId> pendingComponentDestroy_;
 
-    std::vector<std::filesystem::path> sceneDirs_;
+    std::vector<std::filesystem::path> resourceRoots_;
     std::string activeScene_;
     std::string pendingScene_;
 

@@ -49,22 +49,24 @@ std::filesystem::path Device::DefaultDataDir() {
     return std::filesystem::current_path() / "quenbrook-data";
 }
 
-void Device::OpenWithDesktop(const std::string& url) {
+bool Device::RunOpener(const std::string& program, const std::string& url) {
     // Only web addresses: anything else could make the opener run a local file.
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
         Log::Warning("refusing to open a non-web address: " + url);
-        return;
+        return false;
     }
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    std::string name = program;
+    std::string address = url;
+    char* argv[] = {name.data(), address.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        Log::Warning("could not start xdg-open for " + url);
-        return;
+    if (posix_spawnp(&pid, name.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        Log::Warning("could not start " + program + " for " + url);
+        return false;
     }
     // The opener returns at once after handing the address to the browser.
     int status = 0;
     waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string SystemInfo::OperatingSystem() { return Engine::Current().GetDevice().OperatingSystem(); }

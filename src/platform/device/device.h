@@ -48,8 +48,10 @@ public:
 
     static std::string HostOperatingSystem();
     static std::filesystem::path DefaultDataDir();
-    /// Runs the desktop's opener with the address as one argument, never through a shell.
-    static void OpenWithDesktop(const std::string& url);
+    /// Runs the desktop's opener (xdg-open) with the address as one argument, never through a shell.
+    static void OpenWithDesktop(const std::string& url) { RunOpener("xdg-open", url); }
+    /// Runs `program url` and waits for it; false when the address is not a web address or it fails.
+    static bool RunOpener(const std::string& program, const std::string& url);
 
 private:
     std::string operatingSystem_;

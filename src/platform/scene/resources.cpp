@@ -11,11 +11,12 @@ std::optional<std::filesystem::path> Resources::Find(std::string_view path,
                                                      const std::vector<std::string>& extensions) {
     // A resource path stays inside the resource directory.
     if (path.empty() || path.front() == '/' || path.find("..") != std::string_view::npos) return std::nullopt;
-    const std::filesystem::path& root = Engine::Current().ResourceDir();
-    for (const std::string& ext : extensions) {
-        std::filesystem::path file = root / (std::string(path) + ext);
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) return file;
+    for (const std::filesystem::path& root : Engine::Current().ResourceRoots()) {
+        for (const std::string& ext : extensions) {
+            std::filesystem::path file = root / (std::string(path) + ext);
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(file, ec)) return file;
+        }
     }
     return std::nullopt;
 }

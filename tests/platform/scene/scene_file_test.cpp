@@ -128,3 +128,44 @@ TEST_F(SceneFileTest, ResourcesByPath) {
 
 }  // namespace
 }  // namespace qb
+
+namespace qb {
+namespace {
+
+TEST_F(SceneFileTest, PrefabInstancesTakeOverridesAndKeepTheirOwnReferences) {
+    h.AddResource("Prefabs/Runner.json", R"({"name": "Runner",
+        "components": [{"type": "TestProbe", "count": 1, "target": "Stack/Brick"}],
+        "children": [{"name": "Stack", "children": [{"name": "Brick", "components": [{"type": "TestProbe"}]}]}]})");
+    h.LoadSceneJson(R"({"objects": [
+        {"name": "Player", "prefab": "Prefabs/Runner", "position": [0, 1, 0],
+         "overrides": {"": {"components": {"TestProbe": {"count": 5, "bricks": ["Course/Finish"]}}},
+                       "Stack/Brick": {"active": false}},
+         "children": [{"name": "Extra"}]},
+        {"name": "Other", "prefab": "Prefabs/Runner"},
+        {"name": "Course", "children": [{"name": "Finish"}]}]})");
+    GameObject& player = h.Find("Player");
+    auto* p = player.GetComponent<Probe>();
+    EXPECT_EQ(p->count, 5);
+    EXPECT_EQ(p->target->Path(), "Player/Stack/Brick") << "a prefab's own paths start at its root";
+    EXPECT_FALSE(p->target->ActiveSelf());
+    ASSERT_EQ(p->bricks.size(), 1u);
+    EXPECT_EQ(p->bricks[0].Get(), &h.Find("Course/Finish")) << "override paths are the scene's";
+    EXPECT_EQ(player.GetTransform().LocalPosition(), (Vec3{0, 1, 0}));
+    EXPECT_NE(player.GetTransform().Find("Extra"), nullptr);
+
+    auto* q = h.Find("Other").GetComponent<Probe>();
+    EXPECT_EQ(q->count, 1) << "one instance's overrides leave the next alone";
+    EXPECT_EQ(q->target->Path(), "Other/Stack/Brick");
+    EXPECT_TRUE(q->target->ActiveSelf());
+
+    GameObject* made = scene::InstantiatePrefab(h.GetEngine(), "Prefabs/Runner", &h.Find("Course").GetTransform());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Path(), "Course/Runner");
+    EXPECT_TRUE(made->GetComponent<Probe>()->awake);
+    test::LogCapture log;
+    EXPECT_EQ(scene::InstantiatePrefab(h.GetEngine(), "Prefabs/None"), nullptr);
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qb
