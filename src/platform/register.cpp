@@ -1,6 +1,7 @@
 #include "platform/register.h"
 
 #include "platform/core/component_type.h"
+#include "platform/render/camera.h"
 
 namespace qb {
 
@@ -9,6 +10,9 @@ ComponentRegistry& ComponentRegistry::Global() {
     return registry;
 }
 
-void RegisterPlatformComponents() {}
+void RegisterPlatformComponents() {
+    ComponentRegistry& r = ComponentRegistry::Global();
+    r.Register<Camera>("Camera");
+}
 
 }  // namespace qb
