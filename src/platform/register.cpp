@@ -1,5 +1,6 @@
 #include "platform/register.h"
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/component_type.h"
 
 namespace qb {
@@ -9,6 +10,6 @@ ComponentRegistry& ComponentRegistry::Global() {
     return registry;
 }
 
-void RegisterPlatformComponents() {}
+void RegisterPlatformComponents() { ComponentRegistry::Global().Register<AudioSource>("AudioSource"); }
 
 }  // namespace qb
