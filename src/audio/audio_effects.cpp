@@ -13,7 +13,9 @@ void AudioEffects::Reflect(TypeBuilder<AudioEffects>& b) {
         .Field("buildIndex", &AudioEffects::buildIndex);
 }
 
-AudioEffects* AudioEffects::Instance() { return instance_.Get(); }
+AudioEffects* AudioEffects::Instance() {
+    return instance_.Get();
+}
 
 void AudioEffects::Awake() {
     // One player at a time: a later one removes its whole object and leaves the live one be.
@@ -35,8 +37,8 @@ void AudioEffects::PlayEffect(const std::string& path, int sourceIndex) {
                               ? audioSources[static_cast<size_t>(sourceIndex)].Get()
                               : nullptr;
     if (!source) {
-        Log::Error(GetGameObject().Path() + ": AudioEffects has no audio source " + std::to_string(sourceIndex) +
-                   " for " + path);
+        Log::Error(GetGameObject().Path() + ": AudioEffects has no audio source " +
+                   std::to_string(sourceIndex) + " for " + path);
         return;
     }
     source->SetClip(AudioClip::Load(path));
@@ -48,12 +50,24 @@ void AudioEffects::Build() {
     buildIndex = buildIndex >= BUILD_CLIPS - 1 ? 0 : buildIndex + 1;
 }
 
-void AudioEffects::Collect() { PlayEffect("Sounds/collect1", 1); }
-void AudioEffects::Coin() { PlayEffect("Sounds/coin", 1); }
-void AudioEffects::Drop() { PlayEffect("Sounds/drop", 1); }
-void AudioEffects::Punch() { PlayEffect("Sounds/punch", 1); }
-void AudioEffects::Firework() { PlayEffect("Sounds/Firework", 0); }
-void AudioEffects::Tap() { PlayEffect("Sounds/Tap", 0); }
+void AudioEffects::Collect() {
+    PlayEffect("Sounds/collect1", 1);
+}
+void AudioEffects::Coin() {
+    PlayEffect("Sounds/coin", 1);
+}
+void AudioEffects::Drop() {
+    PlayEffect("Sounds/drop", 1);
+}
+void AudioEffects::Punch() {
+    PlayEffect("Sounds/punch", 1);
+}
+void AudioEffects::Firework() {
+    PlayEffect("Sounds/Firework", 0);
+}
+void AudioEffects::Tap() {
+    PlayEffect("Sounds/Tap", 0);
+}
 
 Sequence AudioEffects::Jump() {
     PlayEffect("Sounds/bounce", 0);

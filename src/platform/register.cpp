@@ -10,6 +10,8 @@ ComponentRegistry& ComponentRegistry::Global() {
     return registry;
 }
 
-void RegisterPlatformComponents() { ComponentRegistry::Global().Register<AudioSource>("AudioSource"); }
+void RegisterPlatformComponents() {
+    ComponentRegistry::Global().Register<AudioSource>("AudioSource");
+}
 
 }  // namespace qb

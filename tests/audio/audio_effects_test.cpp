@@ -144,8 +144,11 @@ TEST_F(Effects, EffectsOnTheSameSourceCutEachOtherAndOnTheOtherSourceDoNot) {
          {"play Sounds/collect1 @1", "stop Sounds/collect1 @1", "play Sounds/coin @1"}},
         {"a build during the collect sound, then a coin",
          {{collect, 0.05}, {build, 0}, {coin, 0}},
-         {"play Sounds/collect1 @1", "play Sounds/build0 @0", "stop Sounds/collect1 @1", "play Sounds/coin @1"}},
-        {"a coin after the collect sound ended", {{collect, 0.5}, {coin, 0}}, {"play Sounds/collect1 @1", "play Sounds/coin @1"}},
+         {"play Sounds/collect1 @1", "play Sounds/build0 @0", "stop Sounds/collect1 @1",
+          "play Sounds/coin @1"}},
+        {"a coin after the collect sound ended",
+         {{collect, 0.5}, {coin, 0}},
+         {"play Sounds/collect1 @1", "play Sounds/coin @1"}},
         {"a tap during the fireworks",
          {{firework, 0.2}, {tap, 0}},
          {"play Sounds/Firework @0", "stop Sounds/Firework @0", "play Sounds/Tap @0"}},
@@ -171,15 +174,18 @@ TEST_F(Effects, TheFallSoundOnlyBeforeTheFirstLanding) {
         {"land twice", {{land, 0.5}, {land, 2}}, {"play Sounds/drop @1"}},
         {"jump", {{jump, 2}}, {"play Sounds/bounce @0", "play Sounds/fall @1"}},
         {"jump after landing", {{land, 0.5}, {jump, 2}}, {"play Sounds/drop @1", "play Sounds/bounce @0"}},
-        {"landing during the jump", {{jump, 0.5}, {land, 2}}, {"play Sounds/bounce @0", "play Sounds/drop @1"}},
+        {"landing during the jump",
+         {{jump, 0.5}, {land, 2}},
+         {"play Sounds/bounce @0", "play Sounds/drop @1"}},
         {"landing while the fall sounds",
          {{jump, 1.5}, {land, 1}},
          {"play Sounds/bounce @0", "play Sounds/fall @1", "stop Sounds/fall @1", "play Sounds/drop @1"}},
         {"two jumps, two falls",
          {{jump, 0.5}, {jump, 2}},
-         {"play Sounds/bounce @0", "play Sounds/bounce @0", "play Sounds/fall @1",
-          "stop Sounds/fall @1", "play Sounds/fall @1"}},
-        {"Drop is not a landing", {{drop, 0.5}, {land, 0.5}, {drop, 0.5}},
+         {"play Sounds/bounce @0", "play Sounds/bounce @0", "play Sounds/fall @1", "stop Sounds/fall @1",
+          "play Sounds/fall @1"}},
+        {"Drop is not a landing",
+         {{drop, 0.5}, {land, 0.5}, {drop, 0.5}},
          {"play Sounds/drop @1", "play Sounds/drop @1", "play Sounds/drop @1"}},
     };
     for (const SequenceCase& c : cases) {
@@ -256,11 +262,13 @@ struct SecondPlayerCase {
 
 TEST_F(Effects, ASecondPlayerRemovesItsOwnObjectAndLeavesTheFirst) {
     const SecondPlayerCase cases[] = {
-        {"a copy of the player's object", [](test::Harness& h) -> GameObject& { return Instantiate(h.Find("Audio")); }},
+        {"a copy of the player's object",
+         [](test::Harness& h) -> GameObject& { return Instantiate(h.Find("Audio")); }},
         {"a player added to another object",
          [](test::Harness& h) -> GameObject& {
              GameObject& o = h.GetEngine().CreateObject("Other");
-             auto& source = h.GetEngine().CreateObject("Channel", &o.GetTransform()).AddComponent<AudioSource>();
+             auto& source =
+                 h.GetEngine().CreateObject("Channel", &o.GetTransform()).AddComponent<AudioSource>();
              auto& second = o.AddComponent<AudioEffects>();
              second.audioSources = {&source, &source};
              return o;
@@ -310,7 +318,8 @@ TEST_F(Effects, APlayerKeptAcrossLoadsRemovesTheNextScenesPlayer) {
     h.Step();
     EXPECT_EQ(AudioEffects::Instance(), fx);
     int players = 0;
-    for (GameObject* root : h.GetEngine().RootObjects()) players += root->GetComponent<AudioEffects>() != nullptr;
+    for (GameObject* root : h.GetEngine().RootObjects())
+        players += root->GetComponent<AudioEffects>() != nullptr;
     EXPECT_EQ(players, 1);
 }
 

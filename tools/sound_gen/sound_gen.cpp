@@ -76,7 +76,8 @@ qb::PcmAudio Finish(const Clip& clip) {
     pcm.sampleRate = RATE;
     pcm.channels = 1;
     pcm.samples.reserve(clip.samples.size());
-    for (double s : clip.samples) pcm.samples.push_back(static_cast<int16_t>(std::lround(s * scale * 32767.0)));
+    for (double s : clip.samples)
+        pcm.samples.push_back(static_cast<int16_t>(std::lround(s * scale * 32767.0)));
     return pcm;
 }
 
@@ -86,8 +87,13 @@ qb::PcmAudio Finish(const Clip& clip) {
 Clip BuildNote(int step) {
     static constexpr double NOTES[] = {523.25, 587.33, 659.25, 783.99, 880.00};
     Clip c;
-    Mix(c, 0, {.from = NOTES[step], .to = NOTES[step], .seconds = 0.16, .attack = 0.003, .decay = 0.05,
-               .partials = {1.0, 0.35, 0.12}});
+    Mix(c, 0,
+        {.from = NOTES[step],
+         .to = NOTES[step],
+         .seconds = 0.16,
+         .attack = 0.003,
+         .decay = 0.05,
+         .partials = {1.0, 0.35, 0.12}});
     return c;
 }
 
@@ -109,21 +115,24 @@ Clip Coin() {
 
 Clip Drop() {
     Clip c;
-    Mix(c, 0, {.from = 220, .to = 70, .seconds = 0.22, .attack = 0.002, .decay = 0.07, .partials = {1.0, 0.2}});
+    Mix(c, 0,
+        {.from = 220, .to = 70, .seconds = 0.22, .attack = 0.002, .decay = 0.07, .partials = {1.0, 0.2}});
     return c;
 }
 
 Clip Punch() {
     Clip c;
     Mix(c, 0, {.from = 1500, .to = 900, .seconds = 0.012, .attack = 0.001, .decay = 0.004, .gain = 0.4});
-    Mix(c, 0.002, {.from = 160, .to = 45, .seconds = 0.18, .attack = 0.002, .decay = 0.05, .partials = {1.0, 0.3}});
+    Mix(c, 0.002,
+        {.from = 160, .to = 45, .seconds = 0.18, .attack = 0.002, .decay = 0.05, .partials = {1.0, 0.3}});
     return c;
 }
 
 Clip Firework() {
     Clip c;
     Mix(c, 0, {.from = 700, .to = 1600, .seconds = 0.35, .attack = 0.05, .decay = 1.0, .gain = 0.35});
-    Mix(c, 0.35, {.from = 140, .to = 60, .seconds = 0.12, .attack = 0.002, .decay = 0.04, .partials = {1.0, 0.4}});
+    Mix(c, 0.35,
+        {.from = 140, .to = 60, .seconds = 0.12, .attack = 0.002, .decay = 0.04, .partials = {1.0, 0.4}});
     // Sparkles on the notes of an E major chord, in a fixed scatter.
     static constexpr double SPARKLES[][2] = {{0.40, 2637.0}, {0.46, 1975.5}, {0.53, 3322.4}, {0.60, 2489.0},
                                              {0.68, 1661.2}, {0.77, 2960.0}, {0.86, 2217.5}};
@@ -134,21 +143,41 @@ Clip Firework() {
 
 Clip Tap() {
     Clip c;
-    Mix(c, 0, {.from = 1400, .to = 1250, .seconds = 0.06, .attack = 0.002, .decay = 0.015, .partials = {1.0, 0.15}});
+    Mix(c, 0,
+        {.from = 1400,
+         .to = 1250,
+         .seconds = 0.06,
+         .attack = 0.002,
+         .decay = 0.015,
+         .partials = {1.0, 0.15}});
     return c;
 }
 
 Clip Bounce() {
     Clip c;
-    Mix(c, 0, {.from = 180, .to = 420, .seconds = 0.35, .attack = 0.005, .decay = 0.15, .partials = {1.0, 0.3},
-               .vibratoHz = 18, .vibratoDepth = 0.06});
+    Mix(c, 0,
+        {.from = 180,
+         .to = 420,
+         .seconds = 0.35,
+         .attack = 0.005,
+         .decay = 0.15,
+         .partials = {1.0, 0.3},
+         .vibratoHz = 18,
+         .vibratoDepth = 0.06});
     return c;
 }
 
 Clip Fall() {
     Clip c;
-    Mix(c, 0, {.from = 1000, .to = 250, .seconds = 0.9, .attack = 0.02, .decay = 0.6, .partials = {1.0, 0.1},
-               .vibratoHz = 7, .vibratoDepth = 0.02});
+    Mix(c, 0,
+        {.from = 1000,
+         .to = 250,
+         .seconds = 0.9,
+         .attack = 0.02,
+         .decay = 0.6,
+         .partials = {1.0, 0.1},
+         .vibratoHz = 7,
+         .vibratoDepth = 0.02});
     return c;
 }
 
@@ -177,7 +206,7 @@ int main(int argc, char** argv) {
     }
     // File names are the resource paths' last parts, case included ("Sounds/Firework").
     std::vector<std::pair<std::string, std::function<Clip()>>> clips = {
-        {"collect1", Collect}, {"coin", Coin}, {"drop", Drop},     {"punch", Punch},
+        {"collect1", Collect},  {"coin", Coin}, {"drop", Drop},     {"punch", Punch},
         {"Firework", Firework}, {"Tap", Tap},   {"bounce", Bounce}, {"fall", Fall},
     };
     for (int i = 0; i < 5; ++i) clips.emplace_back("build" + std::to_string(i), [i] { return BuildNote(i); });

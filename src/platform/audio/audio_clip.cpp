@@ -14,7 +14,9 @@ std::atomic<uint64_t> nextSerial{1};
 AudioClip::AudioClip(std::string path, PcmAudio pcm)
     : path_(std::move(path)), pcm_(std::move(pcm)), serial_(nextSerial++) {}
 
-AudioClipPtr AudioClip::Load(std::string_view path) { return AudioSystem::Of(Engine::Current()).LoadClip(path); }
+AudioClipPtr AudioClip::Load(std::string_view path) {
+    return AudioSystem::Of(Engine::Current()).LoadClip(path);
+}
 
 AudioClipPtr AudioClip::FromWav(std::string path, std::span<const uint8_t> bytes, std::string* error) {
     auto pcm = ParseWav(bytes, error);

@@ -21,7 +21,8 @@ public:
     /// or the file is not a WAV the engine plays (logged once per path).
     static AudioClipPtr Load(std::string_view path);
     /// Decodes WAV bytes as a clip named `path`; null with the reason in `error` when malformed.
-    static AudioClipPtr FromWav(std::string path, std::span<const uint8_t> bytes, std::string* error = nullptr);
+    static AudioClipPtr FromWav(std::string path, std::span<const uint8_t> bytes,
+                                std::string* error = nullptr);
 
     const std::string& Path() const { return path_; }
     const PcmAudio& Pcm() const { return pcm_; }

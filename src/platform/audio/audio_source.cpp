@@ -46,7 +46,9 @@ void AudioSource::SetVolume(float volume) {
         audio->Backend().SetVolume(Id(), volume_);
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::OnDestroy() {
     if (AudioSystem* audio = GetGameObject().GetEngine().GetSystem<AudioSystem>())

@@ -1,6 +1,7 @@
 #pragma once
 // A component that plays one clip at a time. Starting a clip cuts the one before; a disabled
-// source, or one on an inactive object, is silent.
+// source, or one on an inactive object, is silent. Scene fields: "clip" (a resource path such as
+// "Sounds/coin"), "volume" (0..1).
 #include <string>
 
 #include "platform/audio/audio_clip.h"

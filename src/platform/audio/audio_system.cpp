@@ -30,7 +30,9 @@ bool AudioSystem::UseDeviceOutput(const char* deviceName) {
     return true;
 }
 
-NullAudioBackend* AudioSystem::Recorder() { return dynamic_cast<NullAudioBackend*>(backend_.get()); }
+NullAudioBackend* AudioSystem::Recorder() {
+    return dynamic_cast<NullAudioBackend*>(backend_.get());
+}
 
 AudioClipPtr AudioSystem::LoadClip(std::string_view path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;

@@ -10,8 +10,8 @@ void NullAudioBackend::Cut(SlotId source, const AudioStamp& now) {
     auto it = voices_.find(Key(source));
     if (it == voices_.end()) return;
     if (Sounding(it->second, now))
-        events_.push_back({AudioEvent::Kind::Stop, it->second.clip->Path(), source, it->second.volume, now.time,
-                           now.frame});
+        events_.push_back({AudioEvent::Kind::Stop, it->second.clip->Path(), source, it->second.volume,
+                           now.time, now.frame});
     voices_.erase(it);
 }
 
@@ -22,7 +22,9 @@ void NullAudioBackend::Play(SlotId source, const AudioClipPtr& clip, float volum
     events_.push_back({AudioEvent::Kind::Play, clip->Path(), source, volume, now.time, now.frame});
 }
 
-void NullAudioBackend::Stop(SlotId source, const AudioStamp& now) { Cut(source, now); }
+void NullAudioBackend::Stop(SlotId source, const AudioStamp& now) {
+    Cut(source, now);
+}
 
 bool NullAudioBackend::IsPlaying(SlotId source, const AudioStamp& now) const {
     auto it = voices_.find(Key(source));
@@ -33,6 +35,8 @@ void NullAudioBackend::SetVolume(SlotId source, float volume) {
     if (auto it = voices_.find(Key(source)); it != voices_.end()) it->second.volume = volume;
 }
 
-void NullAudioBackend::Release(SlotId source, const AudioStamp& now) { Cut(source, now); }
+void NullAudioBackend::Release(SlotId source, const AudioStamp& now) {
+    Cut(source, now);
+}
 
 }  // namespace qb

@@ -13,7 +13,9 @@ namespace qb {
 
 namespace {
 
-uint64_t Key(SlotId id) { return (uint64_t{id.index} << 32) | id.generation; }
+uint64_t Key(SlotId id) {
+    return (uint64_t{id.index} << 32) | id.generation;
+}
 
 class OpenAlBackend : public AudioBackend {
 public:
@@ -58,7 +60,8 @@ public:
 
     void SetVolume(SlotId source, float volume) override {
         MakeCurrent();
-        if (auto it = sources_.find(Key(source)); it != sources_.end()) alSourcef(it->second, AL_GAIN, volume);
+        if (auto it = sources_.find(Key(source)); it != sources_.end())
+            alSourcef(it->second, AL_GAIN, volume);
     }
 
     void Release(SlotId source, const AudioStamp& /*now*/) override {
@@ -97,8 +100,8 @@ private:
         alGenBuffers(1, &b);
         const PcmAudio& pcm = clip.Pcm();
         ALenum format = pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-        alBufferData(b, format, pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)),
-                     pcm.sampleRate);
+        alBufferData(b, format, pcm.samples.data(),
+                     static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)), pcm.sampleRate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &b);
             WarnOnce("the audio device refused the clip " + clip.Path());

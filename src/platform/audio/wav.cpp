@@ -14,11 +14,15 @@ constexpr uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
 constexpr int MIN_RATE = 1000;
 constexpr int MAX_RATE = 384000;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t U32(const uint8_t* p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
-bool Tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+bool Tag(const uint8_t* p, const char* tag) {
+    return std::memcmp(p, tag, 4) == 0;
+}
 
 struct Format {
     uint16_t code = 0;
@@ -81,10 +85,14 @@ bool ReadFormat(std::span<const uint8_t> chunk, Format& f, std::string& why) {
 
 int16_t DecodeSample(const uint8_t* p, const Format& f) {
     switch (f.bits) {
-        case 8: return static_cast<int16_t>((p[0] - 128) * 256);
-        case 16: return static_cast<int16_t>(U16(p));
-        case 24: return static_cast<int16_t>(U16(p + 1));
-        default: break;
+        case 8:
+            return static_cast<int16_t>((p[0] - 128) * 256);
+        case 16:
+            return static_cast<int16_t>(U16(p));
+        case 24:
+            return static_cast<int16_t>(U16(p + 1));
+        default:
+            break;
     }
     if (f.code == FORMAT_PCM) return static_cast<int16_t>(U16(p + 2));
     uint32_t raw = U32(p);
@@ -102,7 +110,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, static_cast<uint16_t>(v & 0xFFFF));
     Put16(out, static_cast<uint16_t>(v >> 16));
 }
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 }  // namespace
 
@@ -119,7 +129,8 @@ std::optional<PcmAudio> ParseWav(std::span<const uint8_t> bytes, std::string* er
         uint32_t size = U32(header + 4);
         at += 8;
         if (size > bytes.size() - at)
-            return Fail(error, "chunk '" + std::string(header, header + 4) + "' runs past the end of the file");
+            return Fail(error,
+                        "chunk '" + std::string(header, header + 4) + "' runs past the end of the file");
         std::span<const uint8_t> body = bytes.subspan(at, size);
         if (Tag(header, "fmt ")) {
             if (format) return Fail(error, "two fmt chunks");

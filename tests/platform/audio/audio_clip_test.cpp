@@ -104,9 +104,10 @@ TEST_F(ClipFiles, EachEngineReadsItsOwnFiles) {
 // The clips the build synthesizes: every path the game plays, each a short clean blip of its own.
 TEST(GeneratedSounds, EveryGamePathIsAShortDistinctClip) {
     test::Harness h;
-    const char* paths[] = {"Sounds/build0", "Sounds/build1", "Sounds/build2", "Sounds/build3", "Sounds/build4",
-                           "Sounds/collect1", "Sounds/coin",   "Sounds/drop",   "Sounds/punch",  "Sounds/Firework",
-                           "Sounds/Tap",      "Sounds/bounce", "Sounds/fall"};
+    const char* paths[] = {"Sounds/build0", "Sounds/build1",   "Sounds/build2", "Sounds/build3",
+                           "Sounds/build4", "Sounds/collect1", "Sounds/coin",   "Sounds/drop",
+                           "Sounds/punch",  "Sounds/Firework", "Sounds/Tap",    "Sounds/bounce",
+                           "Sounds/fall"};
     std::set<std::vector<int16_t>> seen;
     for (const char* path : paths) {
         SCOPED_TRACE(path);

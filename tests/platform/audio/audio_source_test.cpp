@@ -54,8 +54,10 @@ TEST_F(Sources, StartingAClipCutsTheOneTheSourcePlayed) {
     s.SetClip(b);
     EXPECT_FALSE(s.IsPlaying()) << "a new clip stops the old one";
     s.Play();
-    EXPECT_EQ(Heard(s), (std::vector<std::pair<Kind, std::string>>{
-                            {Kind::Play, "A"}, {Kind::Stop, "A"}, {Kind::Play, "A"}, {Kind::Stop, "A"}, {Kind::Play, "B"}}));
+    EXPECT_EQ(
+        Heard(s),
+        (std::vector<std::pair<Kind, std::string>>{
+            {Kind::Play, "A"}, {Kind::Stop, "A"}, {Kind::Play, "A"}, {Kind::Stop, "A"}, {Kind::Play, "B"}}));
     EXPECT_TRUE(s.IsPlaying());
     EXPECT_EQ(s.Clip(), b);
 }

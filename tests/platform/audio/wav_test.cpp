@@ -33,7 +33,8 @@ Bytes Riff(std::initializer_list<Bytes> chunks, const char* form = "WAVE") {
 }
 
 Bytes Fmt(uint16_t code, uint16_t channels, uint32_t rate, uint16_t bits, int blockAlign = -1) {
-    uint16_t align = blockAlign >= 0 ? static_cast<uint16_t>(blockAlign) : static_cast<uint16_t>(channels * bits / 8);
+    uint16_t align =
+        blockAlign >= 0 ? static_cast<uint16_t>(blockAlign) : static_cast<uint16_t>(channels * bits / 8);
     Bytes b;
     Put(b, code, 2);
     Put(b, channels, 2);
@@ -45,7 +46,8 @@ Bytes Fmt(uint16_t code, uint16_t channels, uint32_t rate, uint16_t bits, int bl
 }
 
 /// The extensible header; `subFormat` is the plain code, `goodGuid` false spoils the GUID's tail.
-Bytes FmtExtensible(uint16_t subFormat, uint16_t channels, uint32_t rate, uint16_t bits, bool goodGuid = true) {
+Bytes FmtExtensible(uint16_t subFormat, uint16_t channels, uint32_t rate, uint16_t bits,
+                    bool goodGuid = true) {
     Bytes b;
     Put(b, 0xFFFE, 2);
     Put(b, channels, 2);
@@ -88,23 +90,46 @@ struct ValidCase {
 TEST(Wav, DecodesEveryLayoutTo16BitSamples) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const ValidCase cases[] = {
-        {"16-bit mono", Riff({Fmt(1, 1, 22050, 16), Chunk("data", Samples16({0, 1000, -1000, 32767, -32768}))}),
-         22050, 1, {0, 1000, -1000, 32767, -32768}},
-        {"8-bit unsigned mono", Riff({Fmt(1, 1, 8000, 8), Chunk("data", {128, 255, 0})}), 8000, 1,
+        {"16-bit mono",
+         Riff({Fmt(1, 1, 22050, 16), Chunk("data", Samples16({0, 1000, -1000, 32767, -32768}))}),
+         22050,
+         1,
+         {0, 1000, -1000, 32767, -32768}},
+        {"8-bit unsigned mono",
+         Riff({Fmt(1, 1, 8000, 8), Chunk("data", {128, 255, 0})}),
+         8000,
+         1,
          {0, 32512, -32768}},
-        {"24-bit stereo keeps the top bits", Riff({Fmt(1, 2, 48000, 24), Chunk("data", {0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF})}),
-         48000, 2, {0x1234, -1}},
-        {"32-bit integer", Riff({Fmt(1, 1, 44100, 32), Chunk("data", {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x80})}), 44100, 1,
+        {"24-bit stereo keeps the top bits",
+         Riff({Fmt(1, 2, 48000, 24), Chunk("data", {0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF})}),
+         48000,
+         2,
+         {0x1234, -1}},
+        {"32-bit integer",
+         Riff({Fmt(1, 1, 44100, 32), Chunk("data", {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x80})}),
+         44100,
+         1,
          {32767, -32768}},
-        {"32-bit float, clamped, NaN as silence", Riff({Fmt(3, 1, 44100, 32), Chunk("data", Floats({0.5f, -1.0f, 2.0f, nan}))}),
-         44100, 1, {16384, -32767, 32767, 0}},
-        {"extensible PCM stereo", Riff({FmtExtensible(1, 2, 32000, 16), Chunk("data", Samples16({7, -7, 300, -300}))}),
-         32000, 2, {7, -7, 300, -300}},
-        {"data before fmt, odd chunk padded", Riff({Chunk("LIST", {1, 2, 3}), Chunk("data", Samples16({5, 6})),
-                                                    Fmt(1, 1, 11025, 16)}),
-         11025, 1, {5, 6}},
-        {"a trailing partial frame is dropped", Riff({Fmt(1, 2, 22050, 16), Chunk("data", Samples16({1, 2, 3}))}), 22050,
-         2, {1, 2}},
+        {"32-bit float, clamped, NaN as silence",
+         Riff({Fmt(3, 1, 44100, 32), Chunk("data", Floats({0.5f, -1.0f, 2.0f, nan}))}),
+         44100,
+         1,
+         {16384, -32767, 32767, 0}},
+        {"extensible PCM stereo",
+         Riff({FmtExtensible(1, 2, 32000, 16), Chunk("data", Samples16({7, -7, 300, -300}))}),
+         32000,
+         2,
+         {7, -7, 300, -300}},
+        {"data before fmt, odd chunk padded",
+         Riff({Chunk("LIST", {1, 2, 3}), Chunk("data", Samples16({5, 6})), Fmt(1, 1, 11025, 16)}),
+         11025,
+         1,
+         {5, 6}},
+        {"a trailing partial frame is dropped",
+         Riff({Fmt(1, 2, 22050, 16), Chunk("data", Samples16({1, 2, 3}))}),
+         22050,
+         2,
+         {1, 2}},
     };
     for (const ValidCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +228,8 @@ TEST(Wav, EncodedClipsReadBackExactly) {
         EXPECT_EQ(back->sampleRate, pcm.sampleRate);
         EXPECT_EQ(back->channels, pcm.channels);
         EXPECT_EQ(back->samples, pcm.samples);
-        EXPECT_DOUBLE_EQ(back->Seconds(), static_cast<double>(pcm.samples.size() / pcm.channels) / pcm.sampleRate);
+        EXPECT_DOUBLE_EQ(back->Seconds(),
+                         static_cast<double>(pcm.samples.size() / pcm.channels) / pcm.sampleRate);
     }
 }
 
