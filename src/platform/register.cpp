@@ -1,5 +1,6 @@
 #include "platform/register.h"
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/component_type.h"
 #include "platform/render/camera.h"
 
@@ -13,6 +14,7 @@ ComponentRegistry& ComponentRegistry::Global() {
 void RegisterPlatformComponents() {
     ComponentRegistry& r = ComponentRegistry::Global();
     r.Register<Camera>("Camera");
+    r.Register<AudioSource>("AudioSource");
 }
 
 }  // namespace qb

@@ -1,0 +1,84 @@
+#include "audio/audio_effects.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace qb {
+
+Ref<AudioEffects> AudioEffects::instance_;
+
+void AudioEffects::Reflect(TypeBuilder<AudioEffects>& b) {
+    b.Field("audioSources", &AudioEffects::audioSources)
+        .Field("fallEnabled", &AudioEffects::fallEnabled)
+        .Field("buildIndex", &AudioEffects::buildIndex);
+}
+
+AudioEffects* AudioEffects::Instance() {
+    return instance_.Get();
+}
+
+void AudioEffects::Awake() {
+    // One player at a time: a later one removes its whole object and leaves the live one be.
+    AudioEffects* live = instance_.Get();
+    if (live && live != this) {
+        Destroy(GetGameObject());
+        return;
+    }
+    instance_ = this;
+}
+
+void AudioEffects::OnDestroy() {
+    if (instance_.Get() == this) instance_ = nullptr;
+}
+
+void AudioEffects::PlayEffect(const std::string& path, int sourceIndex) {
+    // A missing source is a fault of the scene data; say so instead of reading past the list.
+    AudioSource* source = sourceIndex >= 0 && static_cast<size_t>(sourceIndex) < audioSources.size()
+                              ? audioSources[static_cast<size_t>(sourceIndex)].Get()
+                              : nullptr;
+    if (!source) {
+        Log::Error(GetGameObject().Path() + ": AudioEffects has no audio source " +
+                   std::to_string(sourceIndex) + " for " + path);
+        return;
+    }
+    source->SetClip(AudioClip::Load(path));
+    source->Play();
+}
+
+void AudioEffects::Build() {
+    PlayEffect("Sounds/build" + std::to_string(buildIndex), 0);
+    buildIndex = buildIndex >= BUILD_CLIPS - 1 ? 0 : buildIndex + 1;
+}
+
+void AudioEffects::Collect() {
+    PlayEffect("Sounds/collect1", 1);
+}
+void AudioEffects::Coin() {
+    PlayEffect("Sounds/coin", 1);
+}
+void AudioEffects::Drop() {
+    PlayEffect("Sounds/drop", 1);
+}
+void AudioEffects::Punch() {
+    PlayEffect("Sounds/punch", 1);
+}
+void AudioEffects::Firework() {
+    PlayEffect("Sounds/Firework", 0);
+}
+void AudioEffects::Tap() {
+    PlayEffect("Sounds/Tap", 0);
+}
+
+Sequence AudioEffects::Jump() {
+    PlayEffect("Sounds/bounce", 0);
+    co_await Seconds(FALL_DELAY);
+    if (fallEnabled) PlayEffect("Sounds/fall", 1);
+}
+
+void AudioEffects::Land() {
+    if (!fallEnabled) return;
+    PlayEffect("Sounds/drop", 1);
+    fallEnabled = false;
+}
+
+}  // namespace qb

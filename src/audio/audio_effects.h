@@ -1,0 +1,47 @@
+#pragma once
+// The game's sound-effect player: short clips by resource path on two sources. Gameplay and the
+// HUD reach the one live player through Instance().
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/object.h"
+#include "platform/core/sequence.h"
+
+namespace qb {
+
+class AudioEffects : public Component {
+public:
+    static void Reflect(TypeBuilder<AudioEffects>& b);
+
+    /// The live player, or null when none is.
+    static AudioEffects* Instance();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    /// Plays the clip at `path` on source `sourceIndex`, cutting what that source played.
+    void PlayEffect(const std::string& path, int sourceIndex);
+
+    void Build();
+    void Collect();
+    void Coin();
+    void Drop();
+    void Punch();
+    void Firework();
+    void Tap();
+    Sequence Jump();
+    void Land();
+
+    std::vector<Ref<AudioSource>> audioSources;
+    bool fallEnabled = true;
+    int buildIndex = 0;
+
+    static constexpr int BUILD_CLIPS = 5;
+    static constexpr float FALL_DELAY = 1.25f;
+
+private:
+    static Ref<AudioEffects> instance_;
+};
+
+}  // namespace qb

@@ -1,0 +1,58 @@
+#include "platform/audio/audio_system.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/audio/null_audio_backend.h"
+#include "platform/audio/openal_backend.h"
+#include "platform/core/log.h"
+#include "platform/scene/resources.h"
+
+namespace qb {
+
+AudioSystem::AudioSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<NullAudioBackend>()) {}
+
+AudioSystem& AudioSystem::Of(Engine& engine) {
+    if (AudioSystem* s = engine.GetSystem<AudioSystem>()) return *s;
+    return engine.AddSystem(std::make_unique<AudioSystem>(engine));
+}
+
+void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
+    backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+}
+
+bool AudioSystem::UseDeviceOutput(const char* deviceName) {
+    auto device = OpenOpenAlBackend(deviceName);
+    // No device is normal on servers and in CI: the game goes on silently.
+    if (!device) return false;
+    backend_ = std::move(device);
+    return true;
+}
+
+NullAudioBackend* AudioSystem::Recorder() {
+    return dynamic_cast<NullAudioBackend*>(backend_.get());
+}
+
+AudioClipPtr AudioSystem::LoadClip(std::string_view path) {
+    if (auto it = clips_.find(path); it != clips_.end()) return it->second;
+    AudioClipPtr clip;
+    if (auto file = Resources::Find(path, {".wav"})) {
+        std::ifstream in(*file, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        clip = AudioClip::FromWav(std::string(path), bytes, &error);
+        if (!clip) Log::Error("sound " + file->string() + ": " + error);
+    } else {
+        Log::Warning("no sound named '" + std::string(path) + "'");
+    }
+    clips_.emplace(std::string(path), clip);
+    return clip;
+}
+
+AudioStamp AudioSystem::Now() const {
+    const TimeState& t = engine_.GetTime();
+    return {t.time, t.unscaledTime, t.frameCount};
+}
+
+}  // namespace qb
