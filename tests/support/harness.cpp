@@ -35,7 +35,7 @@ EngineConfig MakeConfig(const HarnessOptions& o, const std::filesystem::path& da
     c.device.screenWidth = o.screenWidth;
     c.device.screenHeight = o.screenHeight;
     c.device.dataDir = dataDir;
-    c.resourceDir = QB_TEST_RESOURCE_DIR;
+    c.resourceDir = o.resourceDir.empty() ? std::filesystem::path(QB_TEST_RESOURCE_DIR) : o.resourceDir;
     return c;
 }
 }  // namespace
@@ -46,6 +46,7 @@ Harness::Harness(HarnessOptions options)
     input_ = input.get();
     engine_.SetInputSource(std::move(input));
     engine_.AddSceneDirectory(scratch_.Path());
+    engine_.GetRandom().Seed(options.randomSeed);
     // Tests must never start a browser.
     engine_.GetDevice().SetUrlOpener([](const std::string&) {});
 }
