@@ -12,7 +12,8 @@
 
 namespace qb::test {
 
-/// An active element's rectangle on screen; fails the test and gives nothing when it is missing or under no canvas.
+/// An active element's rectangle on screen; fails the test and gives nothing when it is missing or under no
+/// canvas.
 std::optional<Rect> ElementRect(Harness& h, std::string_view nameOrPath);
 /// A finger goes down on the element's centre, then one frame runs.
 void PressElement(Harness& h, std::string_view nameOrPath, int fingerId = 0);

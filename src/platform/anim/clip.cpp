@@ -21,7 +21,9 @@ struct ClipError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw ClipError(where + ": " + what); }
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw ClipError(where + ": " + what);
+}
 
 struct PropertyInfo {
     std::string_view name;
@@ -52,7 +54,8 @@ void ReadProperty(ClipCurve& c, const std::string& text, const std::string& wher
         if (dot == std::string::npos) return;
         std::string_view channel = std::string_view(text).substr(dot + 1);
         size_t index = p.channelNames.find(channel);
-        if (channel.size() != 1 || index == std::string_view::npos) Fail(where, "no channel '" + std::string(channel) + "' on " + std::string(base));
+        if (channel.size() != 1 || index == std::string_view::npos)
+            Fail(where, "no channel '" + std::string(channel) + "' on " + std::string(base));
         c.firstChannel = static_cast<int>(index);
         c.channels = 1;
         return;
@@ -83,7 +86,8 @@ ClipCurve ReadCurve(const json& j, const std::string& where) {
     if (!j.is_object()) Fail(where, "a curve must be a JSON object");
     ClipCurve c;
     for (auto& [key, value] : j.items())
-        if (key != "path" && key != "property" && key != "interpolation" && key != "keys") Fail(where + "." + key, "unknown key");
+        if (key != "path" && key != "property" && key != "interpolation" && key != "keys")
+            Fail(where + "." + key, "unknown key");
     if (auto it = j.find("path"); it != j.end()) {
         if (!it->is_string()) Fail(where + ".path", "expected text");
         c.path = it->get<std::string>();
@@ -93,11 +97,14 @@ ClipCurve ReadCurve(const json& j, const std::string& where) {
     ReadProperty(c, prop->get<std::string>(), where + ".property");
     c.step = c.property == ClipProperty::Active;
     if (auto it = j.find("interpolation"); it != j.end()) {
-        if (*it == "step") c.step = true;
-        else if (*it != "linear") Fail(where + ".interpolation", "expected \"linear\" or \"step\"");
+        if (*it == "step")
+            c.step = true;
+        else if (*it != "linear")
+            Fail(where + ".interpolation", "expected \"linear\" or \"step\"");
     }
     auto keys = j.find("keys");
-    if (keys == j.end() || !keys->is_array() || keys->empty()) Fail(where + ".keys", "expected an array of [time, value] keys");
+    if (keys == j.end() || !keys->is_array() || keys->empty())
+        Fail(where + ".keys", "expected an array of [time, value] keys");
     for (size_t i = 0; i < keys->size(); ++i) {
         const json& k = (*keys)[i];
         std::string at = where + ".keys[" + std::to_string(i) + "]";
@@ -149,14 +156,19 @@ Color Write(Color current, const ClipCurve& c, const std::array<float, 4>& v) {
 void ApplyCurve(GameObject& o, const ClipCurve& c, const std::array<float, 4>& v) {
     Transform& t = o.GetTransform();
     switch (c.property) {
-        case ClipProperty::Position: t.SetLocalPosition(Write(t.LocalPosition(), c, v)); break;
+        case ClipProperty::Position:
+            t.SetLocalPosition(Write(t.LocalPosition(), c, v));
+            break;
         case ClipProperty::Rotation:
             // A whole rotation curve owns all three angles; a channel combines with the others as read back.
             t.SetLocalEulerAngles(Write(c.channels == 3 ? Vec3{} : t.LocalEulerAngles(), c, v));
             break;
-        case ClipProperty::Scale: t.SetLocalScale(Write(t.LocalScale(), c, v)); break;
+        case ClipProperty::Scale:
+            t.SetLocalScale(Write(t.LocalScale(), c, v));
+            break;
         case ClipProperty::AnchoredPosition:
-            if (auto* rt = o.GetComponent<RectTransform>()) rt->anchoredPosition = Write(rt->anchoredPosition, c, v);
+            if (auto* rt = o.GetComponent<RectTransform>())
+                rt->anchoredPosition = Write(rt->anchoredPosition, c, v);
             break;
         case ClipProperty::Color:
             if (auto* g = o.GetComponent<Graphic>()) g->color = Write(g->color, c, v);
@@ -164,7 +176,9 @@ void ApplyCurve(GameObject& o, const ClipCurve& c, const std::array<float, 4>& v
         case ClipProperty::Fill:
             if (auto* image = o.GetComponent<Image>()) image->fillAmount = v[0];
             break;
-        case ClipProperty::Active: o.SetActive(v[0] >= 0.5f); break;
+        case ClipProperty::Active:
+            o.SetActive(v[0] >= 0.5f);
+            break;
     }
 }
 
@@ -173,7 +187,8 @@ void ApplyCurve(GameObject& o, const ClipCurve& c, const std::array<float, 4>& v
 std::array<float, 4> ClipCurve::Sample(float time) const {
     if (keys.empty()) return {};
     // The last key at or before the time: equal times make an instant jump to the later key.
-    auto after = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const ClipKey& k) { return t < k.time; });
+    auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                  [](float t, const ClipKey& k) { return t < k.time; });
     if (after == keys.begin()) return keys.front().value;
     if (after == keys.end()) return keys.back().value;
     const ClipKey& a = *(after - 1);
@@ -206,14 +221,19 @@ std::shared_ptr<const Clip> Clip::Parse(std::string_view text, std::string name,
             clip->length_ = std::max(clip->length_, clip->curves_.back().keys.back().time);
         }
         if (auto it = j.find("length"); it != j.end()) {
-            if (!it->is_number() || it->get<float>() < 0) Fail(label + ": length", "expected a number of seconds, 0 or more");
+            if (!it->is_number() || it->get<float>() < 0)
+                Fail(label + ": length", "expected a number of seconds, 0 or more");
             clip->length_ = it->get<float>();
         }
         if (auto it = j.find("wrap"); it != j.end()) {
-            if (*it == "once") clip->wrap_ = ClipWrap::Once;
-            else if (*it == "loop") clip->wrap_ = ClipWrap::Loop;
-            else if (*it == "hold") clip->wrap_ = ClipWrap::Hold;
-            else Fail(label + ": wrap", "expected \"once\", \"loop\" or \"hold\"");
+            if (*it == "once")
+                clip->wrap_ = ClipWrap::Once;
+            else if (*it == "loop")
+                clip->wrap_ = ClipWrap::Loop;
+            else if (*it == "hold")
+                clip->wrap_ = ClipWrap::Hold;
+            else
+                Fail(label + ": wrap", "expected \"once\", \"loop\" or \"hold\"");
         }
         return clip;
     } catch (const json::exception& e) {
@@ -233,7 +253,8 @@ std::shared_ptr<const Clip> Clip::Load(std::string_view resourcePath) {
     }
     std::string error;
     size_t slash = path.rfind('/');
-    auto clip = Parse(*text, slash == std::string::npos ? path : path.substr(slash + 1), path + ".json", &error);
+    auto clip =
+        Parse(*text, slash == std::string::npos ? path : path.substr(slash + 1), path + ".json", &error);
     if (!clip) Log::Error(error);
     return clip;
 }

@@ -38,7 +38,8 @@ public:
     /// after the path's last part; null, with an error logged, when it is missing or malformed.
     static std::shared_ptr<const Clip> Load(std::string_view resourcePath);
     /// A clip from JSON text; null with a message naming the clip and the faulty entry.
-    static std::shared_ptr<const Clip> Parse(std::string_view json, std::string name, std::string* error = nullptr);
+    static std::shared_ptr<const Clip> Parse(std::string_view json, std::string name,
+                                             std::string* error = nullptr);
 
     const std::string& Name() const { return name_; }
     /// Seconds; the last key's time unless the file gives a length.
@@ -51,8 +52,8 @@ public:
     void Apply(GameObject& root, float time) const;
 
 private:
-    static std::shared_ptr<const Clip> Parse(std::string_view json, std::string name, const std::string& label,
-                                             std::string* error);
+    static std::shared_ptr<const Clip> Parse(std::string_view json, std::string name,
+                                             const std::string& label, std::string* error);
 
     std::string name_;
     float length_ = 0;

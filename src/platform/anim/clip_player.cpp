@@ -20,13 +20,16 @@ void ClipPlayer::OnEnable() {
     if (playAutomatically) Play();
 }
 
-void ClipPlayer::OnDisable() { Stop(); }
+void ClipPlayer::OnDisable() {
+    Stop();
+}
 
 void ClipPlayer::AddClip(std::shared_ptr<const Clip> clip) {
     if (!clip) return;
     int i = IndexOf(clip->Name());
     if (i >= 0) {
-        Log::Warning(GetGameObject().Path() + ": a second clip named " + clip->Name() + " replaces the first");
+        Log::Warning(GetGameObject().Path() + ": a second clip named " + clip->Name() +
+                     " replaces the first");
         if (i == playing_) Stop();
         states_[i] = {std::move(clip), 1};
         return;
@@ -40,7 +43,9 @@ int ClipPlayer::IndexOf(std::string_view name) const {
     return -1;
 }
 
-bool ClipPlayer::HasClip(std::string_view name) const { return IndexOf(name) >= 0; }
+bool ClipPlayer::HasClip(std::string_view name) const {
+    return IndexOf(name) >= 0;
+}
 
 std::vector<std::string> ClipPlayer::ClipNames() const {
     std::vector<std::string> names;
@@ -53,7 +58,9 @@ std::string_view ClipPlayer::DefaultName() const {
     return states_.empty() ? std::string_view{} : std::string_view(states_.front().clip->Name());
 }
 
-bool ClipPlayer::Play() { return Play(DefaultName()); }
+bool ClipPlayer::Play() {
+    return Play(DefaultName());
+}
 
 bool ClipPlayer::Play(std::string_view name) {
     if (!IsActiveAndEnabled()) return false;
@@ -104,7 +111,8 @@ void ClipPlayer::Update() {
 }
 
 void ClipPlayer::Sample() {
-    // The clip may switch this object off (which stops it) or start another clip on it: hold our own reference.
+    // The clip may switch this object off (which stops it) or start another clip on it: hold our own
+    // reference.
     std::shared_ptr<const Clip> clip = states_[playing_].clip;
     float speed = states_[playing_].speed;
     float length = clip->Length();
@@ -117,7 +125,9 @@ void ClipPlayer::Sample() {
         case ClipWrap::Loop:
             time_ = length > 0 ? time_ - length * std::floor(time_ / length) : 0;
             break;
-        case ClipWrap::Hold: time_ = Clamp(time_, 0, length); break;
+        case ClipWrap::Hold:
+            time_ = Clamp(time_, 0, length);
+            break;
     }
     unsigned play = playCount_;
     clip->Apply(GetGameObject(), time_);

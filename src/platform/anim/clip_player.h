@@ -43,7 +43,8 @@ public:
     bool HasClip(std::string_view name) const;
     std::vector<std::string> ClipNames() const;
 
-    /// Plays the default clip from its start; false when there is none or the player is not active and enabled.
+    /// Plays the default clip from its start; false when there is none or the player is not active and
+    /// enabled.
     bool Play();
     /// Plays a clip by name from its start; false when it has no such clip or is not active and enabled.
     bool Play(std::string_view name);

@@ -58,7 +58,11 @@ float RandomGenerator::Value() {
 int Random::Range(int minInclusive, int maxExclusive) {
     return Engine::Current().GetRandom().Range(minInclusive, maxExclusive);
 }
-float Random::Value() { return Engine::Current().GetRandom().Value(); }
-void Random::InitState(uint64_t seed) { Engine::Current().GetRandom().Seed(seed); }
+float Random::Value() {
+    return Engine::Current().GetRandom().Value();
+}
+void Random::InitState(uint64_t seed) {
+    Engine::Current().GetRandom().Seed(seed);
+}
 
 }  // namespace qb

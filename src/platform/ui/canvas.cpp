@@ -13,7 +13,8 @@ void Canvas::Awake() {
 }
 
 float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
-    if (screenWidth <= 0 || screenHeight <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    if (screenWidth <= 0 || screenHeight <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0)
+        return 1;
     float logWidth = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);
     float logHeight = std::log2(static_cast<float>(screenHeight) / referenceResolution.y);
     return std::exp2(Lerp(logWidth, logHeight, Clamp01(matchWidthOrHeight)));

@@ -16,11 +16,18 @@ EventSystem& EventSystem::Of(Engine& engine) {
 void EventSystem::Update() {
     for (const Touch& t : engine_.InputState().touches) {
         switch (t.phase) {
-            case TouchPhase::Began: FingerDown(t); break;
-            case TouchPhase::Ended: FingerUp(t, true); break;
-            case TouchPhase::Canceled: FingerUp(t, false); break;
+            case TouchPhase::Began:
+                FingerDown(t);
+                break;
+            case TouchPhase::Ended:
+                FingerUp(t, true);
+                break;
+            case TouchPhase::Canceled:
+                FingerUp(t, false);
+                break;
             case TouchPhase::Moved:
-            case TouchPhase::Stationary: break;
+            case TouchPhase::Stationary:
+                break;
         }
     }
 }
@@ -47,7 +54,8 @@ void EventSystem::FingerDown(const Touch& touch) {
 }
 
 void EventSystem::FingerUp(const Touch& touch, bool click) {
-    auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.fingerId == touch.fingerId; });
+    auto it = std::find_if(presses_.begin(), presses_.end(),
+                           [&](const Press& p) { return p.fingerId == touch.fingerId; });
     if (it == presses_.end()) return;
     SlotId pressed = it->button;
     presses_.erase(it);
@@ -57,7 +65,8 @@ void EventSystem::FingerUp(const Touch& touch, bool click) {
 }
 
 bool EventSystem::IsPressed(const Button& button) const {
-    return std::any_of(presses_.begin(), presses_.end(), [&](const Press& p) { return p.button == button.Id(); });
+    return std::any_of(presses_.begin(), presses_.end(),
+                       [&](const Press& p) { return p.button == button.Id(); });
 }
 
 GameObject* EventSystem::CurrentSelected() {
@@ -65,7 +74,9 @@ GameObject* EventSystem::CurrentSelected() {
     return s ? s->Selected() : nullptr;
 }
 
-void EventSystem::SetCurrentSelected(GameObject* object) { Of(Engine::Current()).SetSelected(object); }
+void EventSystem::SetCurrentSelected(GameObject* object) {
+    Of(Engine::Current()).SetSelected(object);
+}
 
 bool EventSystem::IsPointerOverUI(int fingerId) {
     const Engine& e = Engine::Current();
@@ -74,6 +85,8 @@ bool EventSystem::IsPointerOverUI(int fingerId) {
     return false;
 }
 
-bool EventSystem::IsPointOverUI(Vec2 screenPoint) { return UiRaycast(Engine::Current(), screenPoint) != nullptr; }
+bool EventSystem::IsPointOverUI(Vec2 screenPoint) {
+    return UiRaycast(Engine::Current(), screenPoint) != nullptr;
+}
 
 }  // namespace qb

@@ -6,7 +6,9 @@
 
 namespace qb {
 
-std::optional<Rect> Graphic::ScreenRect() const { return UiScreenRect(GetGameObject()); }
+std::optional<Rect> Graphic::ScreenRect() const {
+    return UiScreenRect(GetGameObject());
+}
 
 void Image::SetSprite(const Sprite& sprite) {
     sprite_ = sprite;

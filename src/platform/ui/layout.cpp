@@ -18,9 +18,15 @@ struct Frame {
     Vec2 size;
 };
 
-Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
-Vec2 Add(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-Vec2 Sub(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+Vec2 Mul(Vec2 a, Vec2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
+Vec2 Add(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Vec2 Sub(Vec2 a, Vec2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
 
 Frame CanvasFrame(const Canvas& canvas) {
     const Device& d = canvas.GetGameObject().GetEngine().GetDevice();
@@ -59,7 +65,9 @@ Rect ToRect(const Frame& f) {
     return {lo.x, lo.y, std::abs(extent.x), std::abs(extent.y)};
 }
 
-bool Shown(const GameObject& o) { return o.ActiveInHierarchy() && !o.IsDestroyed(); }
+bool Shown(const GameObject& o) {
+    return o.ActiveInHierarchy() && !o.IsDestroyed();
+}
 
 const Canvas* RootCanvasOf(const GameObject& object) {
     const Canvas* root = nullptr;
@@ -110,13 +118,16 @@ std::optional<Rect> UiScreenRect(const GameObject& object) {
     const Canvas* canvas = RootCanvasOf(object);
     if (!canvas) return std::nullopt;
     std::vector<const GameObject*> chain;
-    for (const GameObject* o = &object; o != &canvas->GetGameObject(); o = &o->GetTransform().Parent()->GetGameObject())
+    for (const GameObject* o = &object; o != &canvas->GetGameObject();
+         o = &o->GetTransform().Parent()->GetGameObject())
         chain.push_back(o);
     Frame f = CanvasFrame(*canvas);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) f = ChildFrame(f, **it);
     return ToRect(f);
 }
 
-std::optional<Rect> RectTransform::ScreenRect() const { return UiScreenRect(GetGameObject()); }
+std::optional<Rect> RectTransform::ScreenRect() const {
+    return UiScreenRect(GetGameObject());
+}
 
 }  // namespace qb

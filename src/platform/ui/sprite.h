@@ -24,7 +24,9 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    friend bool operator==(const Sprite& a, const Sprite& b) { return a.path_ == b.path_ && a.file_ == b.file_; }
+    friend bool operator==(const Sprite& a, const Sprite& b) {
+        return a.path_ == b.path_ && a.file_ == b.file_;
+    }
 
 private:
     std::string path_;

@@ -23,14 +23,16 @@ std::shared_ptr<const Clip> MakeClip(const std::string& name, const std::string&
 
 /// One second from y 0 to y 100.
 std::shared_ptr<const Clip> Rise(const std::string& name = "Rise", const std::string& wrap = "once") {
-    return MakeClip(name, R"({"wrap": ")" + wrap + R"(", "curves": [{"property": "position.y", "keys": [[0, 0], [1, 100]]}]})");
+    return MakeClip(name, R"({"wrap": ")" + wrap +
+                              R"(", "curves": [{"property": "position.y", "keys": [[0, 0], [1, 100]]}]})");
 }
 
 class ClipPlayerTest : public ::testing::Test {
 protected:
     ClipPlayerTest() {
         h.Driver().SetFrameTime(FRAME);
-        h.LoadSceneJson(R"({"objects": [{"name": "Panel", "position": [7, 0, 3], "components": [{"type": "ClipPlayer"}],
+        h.LoadSceneJson(
+            R"({"objects": [{"name": "Panel", "position": [7, 0, 3], "components": [{"type": "ClipPlayer"}],
             "children": [
                 {"name": "Icon", "components": [{"type": "RectTransform"}, {"type": "Image"}]},
                 {"name": "Label", "active": false, "components": [{"type": "Text"}],
@@ -52,12 +54,12 @@ TEST_F(ClipPlayerTest, WrapModesAndSpeedsOverFrames) {
         bool playing;
     };
     const Case cases[] = {
-        {"once", 1, 0, 0, true},     {"once", 1, 2, 50, true},    {"once", 1, 4, 100, false},
-        {"once", 1, 7, 100, false},  {"once", 2, 1, 50, true},    {"once", 2, 2, 100, false},
-        {"once", 0.5f, 2, 25, true}, {"once", -1, 0, 100, true},  {"once", -1, 2, 50, true},
-        {"once", -1, 4, 0, false},   {"loop", 1, 2, 50, true},    {"loop", 1, 4, 0, true},
-        {"loop", 1, 5, 25, true},    {"loop", 2, 3, 50, true},    {"loop", -1, 5, 75, true},
-        {"hold", 1, 4, 100, true},   {"hold", 1, 9, 100, true},   {"once", 0, 3, 0, true},
+        {"once", 1, 0, 0, true},     {"once", 1, 2, 50, true},   {"once", 1, 4, 100, false},
+        {"once", 1, 7, 100, false},  {"once", 2, 1, 50, true},   {"once", 2, 2, 100, false},
+        {"once", 0.5f, 2, 25, true}, {"once", -1, 0, 100, true}, {"once", -1, 2, 50, true},
+        {"once", -1, 4, 0, false},   {"loop", 1, 2, 50, true},   {"loop", 1, 4, 0, true},
+        {"loop", 1, 5, 25, true},    {"loop", 2, 3, 50, true},   {"loop", -1, 5, 75, true},
+        {"hold", 1, 4, 100, true},   {"hold", 1, 9, 100, true},  {"once", 0, 3, 0, true},
     };
     for (const Case& c : cases) {
         std::string what = std::string(c.wrap) + " at speed " + std::to_string(c.speed) + " after " +
@@ -103,7 +105,8 @@ TEST_F(ClipPlayerTest, StopKeepsThePoseAndTimeScaleZeroHoldsTheClip) {
 
 TEST_F(ClipPlayerTest, OneClipPlaysAtATimeAndTheDefaultIsTheFirstUnlessNamed) {
     player->AddClip(Rise("Rise"));
-    player->AddClip(MakeClip("Grow", R"({"curves": [{"property": "scale", "keys": [[0, [1, 1, 1]], [1, [3, 3, 3]]]}]})"));
+    player->AddClip(
+        MakeClip("Grow", R"({"curves": [{"property": "scale", "keys": [[0, [1, 1, 1]], [1, [3, 3, 3]]]}]})"));
     EXPECT_EQ(player->ClipNames(), (std::vector<std::string>{"Rise", "Grow"}));
 
     ASSERT_TRUE(player->Play());
@@ -156,7 +159,8 @@ TEST_F(ClipPlayerTest, CurvesReachEveryPropertyOnTheObjectAndBelowIt) {
     EXPECT_EQ(icon.GetComponent<RectTransform>()->anchoredPosition, (Vec2{50, -50}));
     EXPECT_TRUE(label.ActiveSelf()) << "switched on at 0.5 s";
     EXPECT_EQ(label.GetComponent<Text>()->color, (Color{1, 1, 1, 0.5f})) << "colour curves reach texts too";
-    EXPECT_FLOAT_EQ(h.Find("Panel/Label/Deeper").GetTransform().LocalScale().x, 3) << "found below an object that was off";
+    EXPECT_FLOAT_EQ(h.Find("Panel/Label/Deeper").GetTransform().LocalScale().x, 3)
+        << "found below an object that was off";
 }
 
 TEST_F(ClipPlayerTest, SwitchingItsOwnObjectOffStopsTheClip) {
@@ -246,7 +250,8 @@ TEST(ClipPlayerSceneTest, ClipsComeFromTheSceneByResourcePathWithTheirSpeeds) {
     EXPECT_EQ(shown, (std::vector<bool>{true, false, false, true, true, false})) << "a looping blink";
 
     GameObject& copy = Instantiate(h.Find("Lamp"));
-    EXPECT_EQ(copy.GetComponent<ClipPlayer>()->ClipNames(), (std::vector<std::string>{"Blink"})) << "a copy keeps its clips";
+    EXPECT_EQ(copy.GetComponent<ClipPlayer>()->ClipNames(), (std::vector<std::string>{"Blink"}))
+        << "a copy keeps its clips";
 }
 
 TEST(AnimatorTest, IntegerParametersAndASwappableAvatar) {

@@ -14,20 +14,33 @@ TEST(ClipTest, AMalformedClipIsRefusedWithWhereAndWhat) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"curves": [{"property": "size", "keys": [[0, 1]]}]})", "T: curves[0].property: unknown property 'size'"},
-        {R"({"curves": [{"property": "position.w", "keys": [[0, 1]]}]})", "T: curves[0].property: no channel 'w' on position"},
-        {R"({"curves": [{"property": "position.xy", "keys": [[0, 1]]}]})", "T: curves[0].property: no channel 'xy' on position"},
-        {R"({"curves": [{"property": "fill.x", "keys": [[0, 1]]}]})", "T: curves[0].property: no channel 'x' on fill"},
+        {R"({"curves": [{"property": "size", "keys": [[0, 1]]}]})",
+         "T: curves[0].property: unknown property 'size'"},
+        {R"({"curves": [{"property": "position.w", "keys": [[0, 1]]}]})",
+         "T: curves[0].property: no channel 'w' on position"},
+        {R"({"curves": [{"property": "position.xy", "keys": [[0, 1]]}]})",
+         "T: curves[0].property: no channel 'xy' on position"},
+        {R"({"curves": [{"property": "fill.x", "keys": [[0, 1]]}]})",
+         "T: curves[0].property: no channel 'x' on fill"},
         {R"({"curves": [{"keys": [[0, 1]]}]})", "T: curves[0].property: every curve needs a property"},
-        {R"({"curves": [{"property": "position", "keys": [[0, [1, 2]]]}]})", "T: curves[0].keys[0]: expected an array of 3 numbers"},
-        {R"({"curves": [{"property": "color", "keys": [[0, [1, 1, 1]]]}]})", "T: curves[0].keys[0]: expected an array of 4 numbers"},
-        {R"({"curves": [{"property": "fill", "keys": [[0, 0], [1, "full"]]}]})", "T: curves[0].keys[1]: expected a number"},
-        {R"({"curves": [{"property": "active", "keys": [[0, 1]]}]})", "T: curves[0].keys[0]: expected true or false"},
-        {R"({"curves": [{"property": "fill", "keys": [[1, 0], [0.5, 1]]}]})", "T: curves[0].keys[1]: keys must be in time order"},
-        {R"({"curves": [{"property": "fill", "keys": [[-1, 0]]}]})", "T: curves[0].keys[0]: a time cannot be negative"},
-        {R"({"curves": [{"property": "fill", "keys": [{"time": 0, "value": 1}]}]})", "T: curves[0].keys[0]: expected [time, value]"},
-        {R"({"curves": [{"property": "fill", "keys": []}]})", "T: curves[0].keys: expected an array of [time, value] keys"},
-        {R"({"curves": [{"property": "fill", "paht": "", "keys": [[0, 1]]}]})", "T: curves[0].paht: unknown key"},
+        {R"({"curves": [{"property": "position", "keys": [[0, [1, 2]]]}]})",
+         "T: curves[0].keys[0]: expected an array of 3 numbers"},
+        {R"({"curves": [{"property": "color", "keys": [[0, [1, 1, 1]]]}]})",
+         "T: curves[0].keys[0]: expected an array of 4 numbers"},
+        {R"({"curves": [{"property": "fill", "keys": [[0, 0], [1, "full"]]}]})",
+         "T: curves[0].keys[1]: expected a number"},
+        {R"({"curves": [{"property": "active", "keys": [[0, 1]]}]})",
+         "T: curves[0].keys[0]: expected true or false"},
+        {R"({"curves": [{"property": "fill", "keys": [[1, 0], [0.5, 1]]}]})",
+         "T: curves[0].keys[1]: keys must be in time order"},
+        {R"({"curves": [{"property": "fill", "keys": [[-1, 0]]}]})",
+         "T: curves[0].keys[0]: a time cannot be negative"},
+        {R"({"curves": [{"property": "fill", "keys": [{"time": 0, "value": 1}]}]})",
+         "T: curves[0].keys[0]: expected [time, value]"},
+        {R"({"curves": [{"property": "fill", "keys": []}]})",
+         "T: curves[0].keys: expected an array of [time, value] keys"},
+        {R"({"curves": [{"property": "fill", "paht": "", "keys": [[0, 1]]}]})",
+         "T: curves[0].paht: unknown key"},
         {R"({"curves": [{"property": "fill", "interpolation": "cubic", "keys": [[0, 1]]}]})",
          "T: curves[0].interpolation: expected \"linear\" or \"step\""},
         {R"({"curves": [], "lenght": 1})", "T: lenght: unknown key"},
@@ -49,7 +62,8 @@ TEST(ClipTest, CurvesInterpolateLinearlyOrStepAndHoldTheirEnds) {
     auto clip = Clip::Parse(R"({"curves": [
         {"property": "fill", "keys": [[0.5, 0], [1, 10], [1, 20], [2, 0]]},
         {"property": "fill", "interpolation": "step", "keys": [[0.5, 0], [1, 10], [1, 20], [2, 0]]},
-        {"property": "active", "keys": [[0.5, false], [1.5, true]]}]})", "T");
+        {"property": "active", "keys": [[0.5, false], [1.5, true]]}]})",
+                            "T");
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->Length(), 2.0f) << "the last key's time";
     EXPECT_EQ(clip->Wrap(), ClipWrap::Once);
@@ -57,7 +71,7 @@ TEST(ClipTest, CurvesInterpolateLinearlyOrStepAndHoldTheirEnds) {
     struct Case {
         float time, linear, step, active;
     };
-    const Case cases[] = {{0, 0, 0, 0},       {0.5f, 0, 0, 0},  {0.75f, 5, 0, 0}, {1, 20, 20, 0},
+    const Case cases[] = {{0, 0, 0, 0},       {0.5f, 0, 0, 0},   {0.75f, 5, 0, 0}, {1, 20, 20, 0},
                           {1.25f, 15, 20, 0}, {1.5f, 10, 20, 1}, {2, 0, 0, 1},     {5, 0, 0, 1}};
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(clip->Curves()[0].Sample(c.time)[0], c.linear) << c.time;
@@ -65,7 +79,8 @@ TEST(ClipTest, CurvesInterpolateLinearlyOrStepAndHoldTheirEnds) {
         EXPECT_FLOAT_EQ(clip->Curves()[2].Sample(c.time)[0], c.active) << c.time;
     }
 
-    auto longer = Clip::Parse(R"({"length": 3, "wrap": "loop", "curves": [{"property": "fill", "keys": [[0, 1]]}]})", "L");
+    auto longer = Clip::Parse(
+        R"({"length": 3, "wrap": "loop", "curves": [{"property": "fill", "keys": [[0, 1]]}]})", "L");
     ASSERT_NE(longer, nullptr);
     EXPECT_EQ(longer->Length(), 3.0f);
     EXPECT_EQ(longer->Wrap(), ClipWrap::Loop);
@@ -77,7 +92,8 @@ TEST(ClipTest, ClipsLoadByResourcePathAndAreNamedAfterItsLastPart) {
     std::filesystem::create_directories(resources.Path() / "Clips/HUD");
     std::ofstream(resources.Path() / "Clips/HUD/ShowBuild.json")
         << R"({"curves": [{"property": "scale", "keys": [[0, [0, 0, 0]], [0.3, [1, 1, 1]]]}]})";
-    std::ofstream(resources.Path() / "Clips/HUD/Broken.json") << R"({"curves": [{"property": "scale", "keys": [[0, 1]]}]})";
+    std::ofstream(resources.Path() / "Clips/HUD/Broken.json")
+        << R"({"curves": [{"property": "scale", "keys": [[0, 1]]}]})";
     test::HarnessOptions o;
     o.resourceDir = resources.Path();
     test::Harness h(o);

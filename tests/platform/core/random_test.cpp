@@ -13,8 +13,15 @@ TEST(RandomTest, DrawsStayInTheHalfOpenRange) {
     struct Case {
         int lo, hi;
     };
-    const Case cases[] = {{0, 10}, {-5, 5}, {3, 4}, {-100, -90}, {0, 2}, {INT_MIN, INT_MAX}, {INT_MIN, INT_MIN + 3},
-                          {INT_MAX - 3, INT_MAX}, {-1, 1 << 30}};
+    const Case cases[] = {{0, 10},
+                          {-5, 5},
+                          {3, 4},
+                          {-100, -90},
+                          {0, 2},
+                          {INT_MIN, INT_MAX},
+                          {INT_MIN, INT_MIN + 3},
+                          {INT_MAX - 3, INT_MAX},
+                          {-1, 1 << 30}};
     RandomGenerator g(7);
     for (const Case& c : cases) {
         int64_t lowest = INT64_MAX, highest = INT64_MIN;

@@ -21,7 +21,8 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
     Put32(out, static_cast<uint32_t>(data.size()));
     std::string body = std::string(type, 4) + data;
     out += body;
-    Put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    Put32(out, static_cast<uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 /// A valid grey PNG of the given size.
@@ -52,11 +53,13 @@ protected:
         WritePng(resources.Path() / "UI/Wide.png", 300, 10);
         std::ofstream(resources.Path() / "UI/Broken.png") << "not an image";
         std::filesystem::create_directories(resources.Path() / "UI/Folder.png");
-        WritePng(resources.Path().parent_path() / (resources.Path().filename().string() + "-outside.png"), 8, 8);
+        WritePng(resources.Path().parent_path() / (resources.Path().filename().string() + "-outside.png"), 8,
+                 8);
         options.resourceDir = resources.Path();
     }
     void TearDown() override {
-        std::filesystem::remove(resources.Path().parent_path() / (resources.Path().filename().string() + "-outside.png"));
+        std::filesystem::remove(resources.Path().parent_path() /
+                                (resources.Path().filename().string() + "-outside.png"));
     }
     test::TempDir resources;
     test::HarnessOptions options;
@@ -123,8 +126,8 @@ TEST(ImageTest, TheFillKeepsWhatWasSetAndShowsItClampedToZeroOne) {
     struct Case {
         float set, shown;
     };
-    const Case cases[] = {{-0.5f, 0}, {0, 0}, {0.185f, 0.185f}, {0.925f, 0.925f}, {1, 1},
-                          {1.7f, 1}, {inf, 1}, {-inf, 0}, {nan, 0}};
+    const Case cases[] = {{-0.5f, 0}, {0, 0},   {0.185f, 0.185f}, {0.925f, 0.925f}, {1, 1},
+                          {1.7f, 1},  {inf, 1}, {-inf, 0},        {nan, 0}};
     test::Harness h;
     Image& image = h.GetEngine().CreateObject("Bar").AddComponent<Image>();
     EXPECT_EQ(image.fillAmount, 1.0f) << "full by default";
@@ -146,16 +149,17 @@ TEST(ImageTest, FillMethodsAndTextAlignmentsByName) {
     Text& text = o.AddComponent<Text>();
     EXPECT_EQ(image.GetFillMethod(), FillMethod::Horizontal);
     EXPECT_EQ(text.Alignment(), TextAnchor::MiddleCenter);
-    const std::pair<const char*, FillMethod> fills[] = {
-        {"horizontal", FillMethod::Horizontal}, {"vertical", FillMethod::Vertical},
-        {"radial", FillMethod::Radial}, {"sideways", FillMethod::Horizontal}};
+    const std::pair<const char*, FillMethod> fills[] = {{"horizontal", FillMethod::Horizontal},
+                                                        {"vertical", FillMethod::Vertical},
+                                                        {"radial", FillMethod::Radial},
+                                                        {"sideways", FillMethod::Horizontal}};
     for (auto [name, method] : fills) {
         image.fillMethod = name;
         EXPECT_EQ(image.GetFillMethod(), method) << name;
     }
     const std::pair<const char*, TextAnchor> anchors[] = {
-        {"UpperLeft", TextAnchor::UpperLeft}, {"MiddleRight", TextAnchor::MiddleRight},
-        {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight},
+        {"UpperLeft", TextAnchor::UpperLeft},       {"MiddleRight", TextAnchor::MiddleRight},
+        {"LowerCenter", TextAnchor::LowerCenter},   {"LowerRight", TextAnchor::LowerRight},
         {"middlecenter", TextAnchor::MiddleCenter}, {"", TextAnchor::MiddleCenter}};
     for (auto [name, anchor] : anchors) {
         text.alignment = name;

@@ -50,14 +50,16 @@ TEST(CanvasTest, ReferenceUnitsScaleToTheScreenByTheMatchRule) {
         o.screenHeight = c.height;
         test::Harness h(o);
         h.LoadSceneJson(ScalingScene(c.match));
-        std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match);
+        std::string what =
+            std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match);
         const float s = c.scale, w = static_cast<float>(c.width), hh = static_cast<float>(c.height);
         EXPECT_NEAR(h.Find("UI").GetComponent<Canvas>()->ScaleFactor(), s, 1e-4f) << what;
         Vec2 size = h.Find("UI").GetComponent<Canvas>()->Size();
         EXPECT_NEAR(size.x * s, w, 0.01f) << what;
         EXPECT_NEAR(size.y * s, hh, 0.01f) << what;
         ExpectRect(UiScreenRect(h.Find("UI")), {0, 0, w, hh}, what + " canvas");
-        ExpectRect(UiScreenRect(h.Find("UI/Title")), {w / 2 - 300 * s, hh - 250 * s, 600 * s, 200 * s}, what + " title");
+        ExpectRect(UiScreenRect(h.Find("UI/Title")), {w / 2 - 300 * s, hh - 250 * s, 600 * s, 200 * s},
+                   what + " title");
         ExpectRect(UiScreenRect(h.Find("UI/Row")), {50 * s, 40 * s, w - 100 * s, 150 * s}, what + " row");
     }
 }
@@ -87,12 +89,17 @@ TEST(RectLayoutTest, ScaleParentsAndStretchCompose) {
                 "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-40, -40]}]}]}]}]})");
     // The panel's pivot sits 100 units right of the screen centre; half scale halves it about there.
     ExpectRect(UiScreenRect(h.Find("Panel")), {540, 860, 200, 200}, "panel");
-    ExpectRect(UiScreenRect(h.Find("Panel/Corner")), {545, 865, 50, 50}, "corner in the panel's scaled units");
-    ExpectRect(UiScreenRect(h.Find("Panel/Corner/Fill")), {545, 865, 50, 50}, "no RectTransform fills the parent");
-    ExpectRect(UiScreenRect(h.Find("Panel/Mirrored")), {490, 860, 50, 50}, "a negative scale mirrors about the pivot");
-    ExpectRect(UiScreenRect(h.Find("Panel/Inset")), {550, 870, 180, 180}, "local position and rotation play no part");
+    ExpectRect(UiScreenRect(h.Find("Panel/Corner")), {545, 865, 50, 50},
+               "corner in the panel's scaled units");
+    ExpectRect(UiScreenRect(h.Find("Panel/Corner/Fill")), {545, 865, 50, 50},
+               "no RectTransform fills the parent");
+    ExpectRect(UiScreenRect(h.Find("Panel/Mirrored")), {490, 860, 50, 50},
+               "a negative scale mirrors about the pivot");
+    ExpectRect(UiScreenRect(h.Find("Panel/Inset")), {550, 870, 180, 180},
+               "local position and rotation play no part");
     h.Find("Panel").GetTransform().SetLocalScale({1, 1, 1});
-    ExpectRect(UiScreenRect(h.Find("Panel/Corner")), {450, 770, 100, 100}, "the layout follows a scale change at once");
+    ExpectRect(UiScreenRect(h.Find("Panel/Corner")), {450, 770, 100, 100},
+               "the layout follows a scale change at once");
     GameObject& outside = h.GetEngine().CreateObject("Outside");
     EXPECT_FALSE(UiScreenRect(outside).has_value());
 }
@@ -115,13 +122,15 @@ TEST(RectLayoutTest, SceneFilesGiveTwoNumbersPerVector) {
     test::LogCapture log;
     std::string error;
     EXPECT_FALSE(h.GetEngine().LoadSceneFile(file, "Bad", &error));
-    EXPECT_NE(error.find("UI/Title: RectTransform.anchoredPosition: expected an array of 2 numbers"), std::string::npos)
+    EXPECT_NE(error.find("UI/Title: RectTransform.anchoredPosition: expected an array of 2 numbers"),
+              std::string::npos)
         << error;
 }
 
 std::vector<std::string> DrawOrder(test::Harness& h) {
     std::vector<std::string> names;
-    for (const UiDrawItem& item : UiDrawList(h.GetEngine())) names.push_back(item.graphic->GetGameObject().Name());
+    for (const UiDrawItem& item : UiDrawList(h.GetEngine()))
+        names.push_back(item.graphic->GetGameObject().Name());
     return names;
 }
 

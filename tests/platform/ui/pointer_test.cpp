@@ -19,7 +19,8 @@ std::string Scene(const std::string& playFields = "", const std::string& extraCh
                   const std::string& extraRoots = "") {
     return R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
         {"name": "Play", "components": [{"type": "RectTransform", "sizeDelta": [400, 200]},
-                                        {"type": "Image"}, {"type": "Button")" + playFields + R"(}],
+                                        {"type": "Image"}, {"type": "Button")" +
+           playFields + R"(}],
          "children": [{"name": "Label", "components": [{"type": "Text", "text": "PLAY"}]}]},
         {"name": "Other", "components": [{"type": "RectTransform", "anchoredPosition": [0, 400], "sizeDelta": [400, 200]},
                                          {"type": "Image"}, {"type": "Button"}]})" +
@@ -89,10 +90,17 @@ TEST(PointerTest, OnlyAReleaseOverThePressedButtonClicks) {
         {"released where it went down", [](test::Harness&) {}, 1},
         {"slid to another button", [](test::Harness& h) { test::MoveFinger(h, OTHER); }, 0},
         {"slid off to nothing", [](test::Harness& h) { test::MoveFinger(h, EMPTY); }, 0},
-        {"slid off and back", [](test::Harness& h) { test::MoveFinger(h, EMPTY); test::MoveFinger(h, PLAY); }, 1},
-        {"made non-interactable", [](test::Harness& h) { h.Find("UI/Play").GetComponent<Button>()->interactable = false; }, 0},
+        {"slid off and back",
+         [](test::Harness& h) {
+             test::MoveFinger(h, EMPTY);
+             test::MoveFinger(h, PLAY);
+         },
+         1},
+        {"made non-interactable",
+         [](test::Harness& h) { h.Find("UI/Play").GetComponent<Button>()->interactable = false; }, 0},
         {"switched off", [](test::Harness& h) { h.Find("UI/Play").SetActive(false); }, 0},
-        {"button disabled", [](test::Harness& h) { h.Find("UI/Play").GetComponent<Button>()->SetEnabled(false); }, 0},
+        {"button disabled",
+         [](test::Harness& h) { h.Find("UI/Play").GetComponent<Button>()->SetEnabled(false); }, 0},
     };
     for (const Case& c : cases) {
         test::Harness h;
@@ -108,7 +116,10 @@ TEST(PointerTest, OnlyAReleaseOverThePressedButtonClicks) {
 }
 
 TEST(PointerTest, TheTopmostElementTakesTheTouch) {
-    const std::string cover = R"(, {"name": "Cover", "components": [{"type": "RectTransform", "sizeDelta": [100, 100]}, )";
+    const std::string cover =
+        R"(, {"name": "Cover", "components": [{"type": "RectTransform", "sizeDelta": [100, 100]}, )";
+    std::string imageOff = Scene();
+    imageOff.replace(imageOff.find(R"({"type": "Image"})"), 17, R"({"type": "Image", "enabled": false})");
     struct Case {
         const char* name;
         std::string scene;
@@ -117,20 +128,29 @@ TEST(PointerTest, TheTopmostElementTakesTheTouch) {
     const Case cases[] = {
         {"a later sibling's image covers it", Scene("", cover + R"({"type": "Image"}]})"), "(none)"},
         {"a later sibling's text covers it", Scene("", cover + R"({"type": "Text"}]})"), "(none)"},
-        {"a transparent image still covers it", Scene("", cover + R"({"type": "Image", "color": [1, 1, 1, 0]}]})"), "(none)"},
-        {"a later sibling button covers it", Scene("", cover + R"({"type": "Image"}, {"type": "Button"}]})"), "Cover"},
+        {"a transparent image still covers it",
+         Scene("", cover + R"({"type": "Image", "color": [1, 1, 1, 0]}]})"), "(none)"},
+        {"a later sibling button covers it", Scene("", cover + R"({"type": "Image"}, {"type": "Button"}]})"),
+         "Cover"},
         {"an inactive cover", Scene("", cover + R"({"type": "Image"}], "active": false})"), "Play"},
         {"a disabled cover image", Scene("", cover + R"({"type": "Image", "enabled": false}]})"), "Play"},
-        {"a cover that is no raycast target", Scene("", cover + R"({"type": "Image", "raycastTarget": false}]})"), "Play"},
-        {"the label alone takes the hit for its button", Scene("", R"(, {"name": "X"})"), "Play"},
+        {"a cover that is no raycast target",
+         Scene("", cover + R"({"type": "Image", "raycastTarget": false}]})"), "Play"},
+        {"its own image off, its label takes the touch for it", imageOff, "Play"},
         {"a non-interactable button", Scene(R"(, "interactable": false)"), "(none)"},
         {"a disabled button component", Scene(R"(, "enabled": false)"), "(none)"},
-        {"a cover on a canvas sorted above", Scene("", "", R"(, {"name": "Popup", "components": [{"type": "Canvas", "sortingOrder": 1}],
-            "children": [{"name": "Cover", "components": [{"type": "Image"}]}]})"), "(none)"},
-        {"a cover on a canvas sorted below, later in the scene", Scene("", "", R"(, {"name": "Under", "components": [{"type": "Canvas", "sortingOrder": -1}],
-            "children": [{"name": "Cover", "components": [{"type": "Image"}, {"type": "Button"}]}]})"), "Play"},
-        {"a cover on a later canvas of the same order", Scene("", "", R"(, {"name": "Later", "components": [{"type": "Canvas"}],
-            "children": [{"name": "Cover", "components": [{"type": "Image"}, {"type": "Button"}]}]})"), "Cover"},
+        {"a cover on a canvas sorted above",
+         Scene("", "", R"(, {"name": "Popup", "components": [{"type": "Canvas", "sortingOrder": 1}],
+            "children": [{"name": "Cover", "components": [{"type": "Image"}]}]})"),
+         "(none)"},
+        {"a cover on a canvas sorted below, later in the scene",
+         Scene("", "", R"(, {"name": "Under", "components": [{"type": "Canvas", "sortingOrder": -1}],
+            "children": [{"name": "Cover", "components": [{"type": "Image"}, {"type": "Button"}]}]})"),
+         "Play"},
+        {"a cover on a later canvas of the same order",
+         Scene("", "", R"(, {"name": "Later", "components": [{"type": "Canvas"}],
+            "children": [{"name": "Cover", "components": [{"type": "Image"}, {"type": "Button"}]}]})"),
+         "Cover"},
     };
     for (const Case& c : cases) {
         test::Harness h;
@@ -153,7 +173,8 @@ TEST(PointerTest, DeeperChildrenAreOnTopAndHitsPassUpToTheNearestButton) {
     const Case cases[] = {
         {"a button inside a button takes its own touches", R"({"type": "Button"})", "Inner"},
         {"a disabled inner button passes the hit up", R"({"type": "Button", "enabled": false})", "Play"},
-        {"a non-interactable inner button stops the hit", R"({"type": "Button", "interactable": false})", "(none)"},
+        {"a non-interactable inner button stops the hit", R"({"type": "Button", "interactable": false})",
+         "(none)"},
     };
     for (const Case& c : cases) {
         test::Harness h;
@@ -183,12 +204,16 @@ TEST(PointerTest, AFingerIsOverTheInterfaceOnlyAboveAnActiveEnabledTarget) {
         {"over nothing", EMPTY, [](test::Harness&) {}, false},
         {"on the rectangle's lower left corner", {340, 860}, [](test::Harness&) {}, true},
         {"just past its right edge", {740, 960}, [](test::Harness&) {}, false},
-        {"over a switched-off element", OTHER, [](test::Harness& h) { h.Find("UI/Other").SetActive(false); }, false},
-        {"over a disabled image", OTHER, [](test::Harness& h) { h.Find("UI/Other").GetComponent<Graphic>()->SetEnabled(false); }, false},
+        {"over a switched-off element", OTHER, [](test::Harness& h) { h.Find("UI/Other").SetActive(false); },
+         false},
+        {"over a disabled image", OTHER,
+         [](test::Harness& h) { h.Find("UI/Other").GetComponent<Graphic>()->SetEnabled(false); }, false},
         {"over an image that is no raycast target", OTHER,
          [](test::Harness& h) { h.Find("UI/Other").GetComponent<Graphic>()->raycastTarget = false; }, false},
-        {"over a disabled canvas", PLAY, [](test::Harness& h) { h.Find("UI").GetComponent<Canvas>()->SetEnabled(false); }, false},
-        {"over a non-interactable button", PLAY, [](test::Harness& h) { h.Find("UI/Play").GetComponent<Button>()->interactable = false; }, true},
+        {"over a disabled canvas", PLAY,
+         [](test::Harness& h) { h.Find("UI").GetComponent<Canvas>()->SetEnabled(false); }, false},
+        {"over a non-interactable button", PLAY,
+         [](test::Harness& h) { h.Find("UI/Play").GetComponent<Button>()->interactable = false; }, true},
     };
     for (const Case& c : cases) {
         test::Harness h;
@@ -255,7 +280,8 @@ TEST(PointerTest, ComponentsSeeAClickInTheFrameOfTheRelease) {
     ComponentRegistry::Global().Register<ClickWatcher>("TestClickWatcher");
     test::Harness h;
     std::string scene = Scene();
-    scene.insert(scene.find('[') + 1, R"({"name": "Watcher", "components": [{"type": "TestClickWatcher"}]}, )");
+    scene.insert(scene.find('[') + 1,
+                 R"({"name": "Watcher", "components": [{"type": "TestClickWatcher"}]}, )");
     h.LoadSceneJson(scene);
     int count = 0;
     ClickWatcher::clicks = &count;
