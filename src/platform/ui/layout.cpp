@@ -88,7 +88,8 @@ void CollectCanvases(GameObject& o, std::vector<const Canvas*>& out) {
 void CollectGraphics(GameObject& o, const Frame& frame, std::vector<UiDrawItem>& out) {
     Rect rect = ToRect(frame);
     for (auto& c : o.Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsEnabled()) out.push_back({g, rect});
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsEnabled())
+            out.push_back({g, rect, frame.unit});
     for (Transform* child : o.GetTransform().Children()) {
         GameObject& co = child->GetGameObject();
         if (Shown(co)) CollectGraphics(co, ChildFrame(frame, co), out);

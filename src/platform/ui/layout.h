@@ -25,7 +25,8 @@ class Graphic;
 
 struct UiDrawItem {
     Graphic* graphic = nullptr;
-    Rect rect;  // screen pixels
+    Rect rect;   // screen pixels
+    Vec2 scale;  // screen pixels per reference unit here (canvas scale times local scales): font sizes
 };
 
 /// Every graphic to draw, back to front.

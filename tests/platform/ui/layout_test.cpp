@@ -61,6 +61,11 @@ TEST(CanvasTest, ReferenceUnitsScaleToTheScreenByTheMatchRule) {
         ExpectRect(UiScreenRect(h.Find("UI/Title")), {w / 2 - 300 * s, hh - 250 * s, 600 * s, 200 * s},
                    what + " title");
         ExpectRect(UiScreenRect(h.Find("UI/Row")), {50 * s, 40 * s, w - 100 * s, 150 * s}, what + " row");
+        std::vector<UiDrawItem> items = UiDrawList(h.GetEngine());
+        ASSERT_EQ(items.size(), 2u);
+        ExpectRect(items[0].rect, {w / 2 - 300 * s, hh - 250 * s, 600 * s, 200 * s}, what + " drawn title");
+        EXPECT_NEAR(items[0].scale.x, s, 1e-4f) << what << ": font sizes scale with the canvas";
+        EXPECT_NEAR(items[0].scale.y, s, 1e-4f) << what;
     }
 }
 
@@ -84,7 +89,7 @@ TEST(RectLayoutTest, ScaleParentsAndStretchCompose) {
                 "pivot": [0, 0], "anchoredPosition": [10, 10], "sizeDelta": [100, 100]}],
              "children": [{"name": "Fill"}]},
             {"name": "Mirrored", "scale": [-1, 1, 1], "components": [{"type": "RectTransform",
-                "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [100, 100]}]},
+                "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [100, 100]}, {"type": "Image"}]},
             {"name": "Inset", "position": [999, 999, 0], "rotation": [0, 0, 45], "components": [{"type": "RectTransform",
                 "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-40, -40]}]}]}]}]})");
     // The panel's pivot sits 100 units right of the screen centre; half scale halves it about there.
@@ -95,6 +100,9 @@ TEST(RectLayoutTest, ScaleParentsAndStretchCompose) {
                "no RectTransform fills the parent");
     ExpectRect(UiScreenRect(h.Find("Panel/Mirrored")), {490, 860, 50, 50},
                "a negative scale mirrors about the pivot");
+    std::vector<UiDrawItem> items = UiDrawList(h.GetEngine());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].scale, (Vec2{-0.5f, 0.5f})) << "the renderer is told to mirror it";
     ExpectRect(UiScreenRect(h.Find("Panel/Inset")), {550, 870, 180, 180},
                "local position and rotation play no part");
     h.Find("Panel").GetTransform().SetLocalScale({1, 1, 1});
