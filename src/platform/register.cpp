@@ -1,8 +1,15 @@
 #include "platform/register.h"
 
+#include "platform/anim/animator.h"
+#include "platform/anim/clip_player.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/component_type.h"
 #include "platform/render/camera.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace qb {
 
@@ -15,6 +22,13 @@ void RegisterPlatformComponents() {
     ComponentRegistry& r = ComponentRegistry::Global();
     r.Register<Camera>("Camera");
     r.Register<AudioSource>("AudioSource");
+    r.Register<Canvas>("Canvas");
+    r.Register<RectTransform>("RectTransform");
+    r.Register<Image>("Image");
+    r.Register<Text>("Text");
+    r.Register<Button>("Button");
+    r.Register<ClipPlayer>("ClipPlayer");
+    r.Register<Animator>("Animator");
 }
 
 }  // namespace qb

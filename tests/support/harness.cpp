@@ -35,7 +35,7 @@ EngineConfig MakeConfig(const HarnessOptions& o, const std::filesystem::path& da
     c.device.screenWidth = o.screenWidth;
     c.device.screenHeight = o.screenHeight;
     c.device.dataDir = dataDir;
-    c.resourceDir = QB_TEST_RESOURCE_DIR;
+    c.resourceDir = o.resourceDir.empty() ? std::filesystem::path(QB_TEST_RESOURCE_DIR) : o.resourceDir;
     return c;
 }
 }  // namespace
@@ -47,6 +47,7 @@ Harness::Harness(HarnessOptions options)
     engine_.SetInputSource(std::move(input));
     std::filesystem::create_directories(scratch_.Path() / "Scenes");
     engine_.AddResourceOverlay(scratch_.Path());
+    engine_.GetRandom().Seed(options.randomSeed);
     // Tests must never start a browser.
     engine_.GetDevice().SetUrlOpener([](const std::string&) {});
 }

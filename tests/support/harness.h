@@ -17,6 +17,8 @@ struct HarnessOptions {
     std::string operatingSystem = "Android OS 13";
     bool is64Bit = true;
     int screenWidth = 1080, screenHeight = 1920;
+    std::filesystem::path resourceDir;  // empty: the build's resource directory
+    uint64_t randomSeed = 1;            // tests draw the same numbers on every run
 };
 
 /// A directory removed with everything in it when the object dies.

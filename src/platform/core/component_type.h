@@ -25,7 +25,7 @@ struct RefBase {
     SlotId component;
 };
 
-enum class FieldKind { Bool, Int, Float, String, Vec3, Color, Ref, RefList, BoolList, IntList, FloatList, StringList };
+enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, Ref, RefList, BoolList, IntList, FloatList, StringList };
 
 struct FieldInfo {
     std::string name;
@@ -135,6 +135,7 @@ FieldKind TypeBuilder<T>::KindOf(FieldInfo& f) {
     else if constexpr (std::is_same_v<M, int>) return FieldKind::Int;
     else if constexpr (std::is_same_v<M, float>) return FieldKind::Float;
     else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
+    else if constexpr (std::is_same_v<M, Vec2>) return FieldKind::Vec2;
     else if constexpr (std::is_same_v<M, Vec3>) return FieldKind::Vec3;
     else if constexpr (std::is_same_v<M, Color>) return FieldKind::Color;
     else if constexpr (std::is_same_v<M, std::vector<bool>>) return FieldKind::BoolList;

@@ -94,11 +94,12 @@ void Engine::Frame(float rawDeltaTime) {
     time_.fixedAccumulator += time_.deltaTime;
     while (time_.fixedAccumulator >= Time::fixedDeltaTime - 1e-6) {
         time_.fixedAccumulator -= Time::fixedDeltaTime;
-        for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
+        ForEachSystem([](System& s) { s.FixedStep(Time::fixedDeltaTime); });
         FlushDestroys();
     }
 
-    // 6. Update.
+    // 6. Update: systems first, so components see this frame's pointer events.
+    ForEachSystem([](System& s) { s.Update(); });
     RunUpdates();
     FlushDestroys();
 
@@ -107,13 +108,19 @@ void Engine::Frame(float rawDeltaTime) {
     FlushDestroys();
 
     // 8. Rendering.
-    for (auto& s : systems_) s->Render();
+    ForEachSystem([](System& s) { s.Render(); });
 
     // 9. A requested scene load.
     if (!pendingScene_.empty()) {
         std::string name = std::exchange(pendingScene_, {});
         LoadSceneNow(name);
     }
+}
+
+void Engine::ForEachSystem(const std::function<void(System&)>& fn) {
+    // By index: a system may be added while the others run.
+    const size_t n = systems_.size();
+    for (size_t i = 0; i < n; ++i) fn(*systems_[i]);
 }
 
 void Engine::SendApplicationPause(bool paused) {

@@ -2,7 +2,7 @@
 // The engine: owns every scene object, runs the frame, loads scenes, runs timed sequences.
 //
 // One frame (the headless and the window drivers share it):
-//   1 posted events  2 input  3 time  4 Start  5 fixed steps  6 Update
+//   1 posted events  2 input  3 time  4 Start  5 fixed steps  6 Update (systems first, then components)
 //   7 sequences, then delayed calls  8 rendering  9 a requested scene load
 #include <filesystem>
 #include <functional>
@@ -14,6 +14,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
+#include "platform/core/random.h"
 #include "platform/core/scheduler.h"
 #include "platform/core/time.h"
 #include "platform/device/device.h"
@@ -27,6 +28,8 @@ public:
     virtual ~System() = default;
     /// Step 5, once per fixed step of Time::fixedDeltaTime.
     virtual void FixedStep(float /*dt*/) {}
+    /// Step 6, before any component's Update (pointer events, so components see this frame's clicks).
+    virtual void Update() {}
     /// Step 8.
     virtual void Render() {}
 };
@@ -61,7 +64,9 @@ public:
     Device& GetDevice() { return device_; }
     const std::filesystem::path& ResourceDir() const { return resourceDir_; }
     Scheduler& GetScheduler() { return scheduler_; }
+    RandomGenerator& GetRandom() { return random_; }
 
+    /// Adds a system; one added while systems run joins them from their next call.
     template <class S>
     S& AddSystem(std::unique_ptr<S> system) {
         S& ref = *system;
@@ -133,6 +138,7 @@ private:
     void FlushDestroys();
     void RunStarts();
     void RunUpdates();
+    void ForEachSystem(const std::function<void(System&)>& fn);
     void UnloadScene();
     struct CloneMap {
         std::vector<std::pair<SlotId, SlotId>> objects, components;
@@ -146,6 +152,7 @@ private:
     Device device_;
     std::filesystem::path resourceDir_;
     Scheduler scheduler_;
+    RandomGenerator random_;
     std::vector<std::unique_ptr<System>> systems_;
 
     SlotTable<GameObject> objects_;

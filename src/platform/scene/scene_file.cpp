@@ -242,6 +242,12 @@ private:
         return nullptr;
     }
 
+    static Vec2 ReadVec2(const json& v, const Document& doc, const std::string& path, const std::string& field) {
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+            Fail(doc, path, field, "expected an array of 2 numbers");
+        return {v[0].get<float>(), v[1].get<float>()};
+    }
+
     static Vec3 ReadVec3(const json& v, const Document& doc, const std::string& path, const std::string& field) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
             Fail(doc, path, field, "expected an array of 3 numbers");
@@ -288,6 +294,7 @@ private:
                 if (!v.is_string()) Fail(doc, path, where, "expected text");
                 *static_cast<std::string*>(p) = v.get<std::string>();
                 break;
+            case FieldKind::Vec2: *static_cast<Vec2*>(p) = ReadVec2(v, doc, path, where); break;
             case FieldKind::Vec3: *static_cast<Vec3*>(p) = ReadVec3(v, doc, path, where); break;
             case FieldKind::Color: *static_cast<Color*>(p) = ReadColor(v, doc, path, where); break;
             case FieldKind::BoolList:

@@ -1,0 +1,34 @@
+#include "platform/ui/canvas.h"
+
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/ui/event_system.h"
+
+namespace qb {
+
+void Canvas::Awake() {
+    // A scene with a canvas takes touches: make sure its engine handles pointer events.
+    EventSystem::Of(GetGameObject().GetEngine());
+}
+
+float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
+    if (screenWidth <= 0 || screenHeight <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0)
+        return 1;
+    float logWidth = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);
+    float logHeight = std::log2(static_cast<float>(screenHeight) / referenceResolution.y);
+    return std::exp2(Lerp(logWidth, logHeight, Clamp01(matchWidthOrHeight)));
+}
+
+float Canvas::ScaleFactor() const {
+    const Device& d = GetGameObject().GetEngine().GetDevice();
+    return ScaleFactorFor(d.ScreenWidth(), d.ScreenHeight());
+}
+
+Vec2 Canvas::Size() const {
+    const Device& d = GetGameObject().GetEngine().GetDevice();
+    float s = ScaleFactor();
+    return {static_cast<float>(d.ScreenWidth()) / s, static_cast<float>(d.ScreenHeight()) / s};
+}
+
+}  // namespace qb

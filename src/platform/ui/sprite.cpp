@@ -1,0 +1,28 @@
+#include "platform/ui/sprite.h"
+
+#include <stb_image.h>
+
+#include "platform/core/log.h"
+#include "platform/scene/resources.h"
+
+namespace qb {
+
+Sprite Sprite::Load(std::string_view path) {
+    auto file = Resources::Find(path, {".png"});
+    if (!file) return {};
+    int width = 0, height = 0, channels = 0;
+    // Only the header is read: the renderer decodes the pixels when it needs them.
+    if (!stbi_info(file->c_str(), &width, &height, &channels)) {
+        Log::Error("sprite " + std::string(path) + ": " + file->string() + " is not a readable image (" +
+                   stbi_failure_reason() + ")");
+        return {};
+    }
+    Sprite s;
+    s.path_ = std::string(path);
+    s.file_ = *file;
+    s.width_ = width;
+    s.height_ = height;
+    return s;
+}
+
+}  // namespace qb
