@@ -57,7 +57,10 @@ TEST(Device, OperatingSystemAndWidthCanActAsAnotherDevice) {
 }
 
 TEST(Device, ResolutionChangesAreRecorded) {
-    test::Harness h({.screenWidth = 1170, .screenHeight = 2532});
+    test::HarnessOptions options;
+    options.screenWidth = 1170;
+    options.screenHeight = 2532;
+    test::Harness h(options);
     EXPECT_EQ(Screen::Width(), 1170);
     Screen::SetResolution(643, 1392, true);
     EXPECT_EQ(Screen::CurrentResolution(), (Resolution{643, 1392, true}));
