@@ -1,9 +1,17 @@
 #include "game/register.h"
 
+#include "game/singleton.h"
+#include "game/take_screenshot.h"
+#include "platform/core/component_type.h"
 #include "platform/register.h"
 
 namespace qb {
 
-void RegisterGameComponents() { RegisterPlatformComponents(); }
+void RegisterGameComponents() {
+    RegisterPlatformComponents();
+    ComponentRegistry& registry = ComponentRegistry::Global();
+    registry.Register<Singleton>("Singleton");
+    registry.Register<TakeScreenshot>("TakeScreenshot");
+}
 
 }  // namespace qb
