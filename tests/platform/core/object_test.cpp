@@ -163,8 +163,8 @@ TEST(Objects, DelayedDestroyWaitsForGameTime) {
 }
 
 TEST(Objects, HooksFollowActivation) {
+    std::vector<std::string> log;  // outlives the harness: the engine's teardown still calls OnDestroy
     test::Harness h;
-    std::vector<std::string> log;
     Engine& e = h.GetEngine();
     GameObject& a = e.CreateObject("A");
     a.AddComponent<Hooks>(&log);
