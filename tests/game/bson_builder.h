@@ -55,10 +55,11 @@ public:
     /// The document as the game seals it: a last int32 element "checksum" holding the CRC-32 of every
     /// byte before that element.
     std::string Sealed() const {
-        std::string doc = Frame(body_ + std::string("\x10"
-                                                    "checksum\0"
-                                                    "\0\0\0\0",
-                                                    14));
+        std::string body = body_;
+        body += '\x10';
+        body.append("checksum", sizeof("checksum"));  // with its terminating zero
+        body.append(4, '\0');
+        std::string doc = Frame(body);
         size_t covered = doc.size() - 15;
         uint32_t crc = static_cast<uint32_t>(
             crc32(0L, reinterpret_cast<const Bytef*>(doc.data()), static_cast<uInt>(covered)));
@@ -79,7 +80,9 @@ private:
         std::string doc;
         uint32_t size = static_cast<uint32_t>(4 + body.size() + 1);
         for (int i = 0; i < 4; ++i) doc += static_cast<char>((size >> (8 * i)) & 0xff);
-        return doc + body + '\0';
+        doc.append(body);
+        doc += '\0';
+        return doc;
     }
 
     std::string body_;

@@ -175,25 +175,26 @@ TEST_F(GameManagerTest, StartsTheServicesInOrderAfterTheFirstLevelOpening) {
 
 TEST(GameManager, TheAnalyticsDependencyCheckEitherCreatesTheAppOrLogsOneError) {
     struct Case {
-        DependencyStatus status;
+        bool available;
+        const char* reason;
         Calls calls;
         size_t errors;
     } cases[] = {
-        {{true, ""}, {"analytics.CreateDefaultApp"}, 0},
-        {{false, "a library is missing"}, {}, 1},
+        {true, "", {"analytics.CreateDefaultApp"}, 0},
+        {false, "a library is missing", {}, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.status.reason);
+        SCOPED_TRACE(c.reason);
         test::Harness fresh;
         fresh.LoadScene("Boot");
         fresh.Step();
         ASSERT_TRUE(fresh.Services().Analytics().DependencyCheckPending());
         fresh.Services().TakeCalls();
         test::LogCapture log;
-        fresh.Services().Analytics().CompleteDependencyCheck(c.status);
+        fresh.Services().Analytics().CompleteDependencyCheck({c.available, c.reason});
         EXPECT_EQ(fresh.Services().TakeCalls(), c.calls);
         ASSERT_EQ(log.Errors().size(), c.errors);
-        for (const std::string& line : log.Errors()) EXPECT_NE(line.find(c.status.reason), std::string::npos);
+        for (const std::string& line : log.Errors()) EXPECT_NE(line.find(c.reason), std::string::npos);
     }
 }
 
