@@ -11,8 +11,8 @@ namespace qb {
 
 namespace {
 
-Image ScaleUp(const Image& in, int scale) {
-    Image out{in.width * scale, in.height * scale, {}};
+FrameImage ScaleUp(const FrameImage& in, int scale) {
+    FrameImage out{in.width * scale, in.height * scale, {}};
     out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
@@ -29,17 +29,17 @@ void Append(void* context, void* data, int size) {
 
 }  // namespace
 
-Image ScreenCapture::CurrentFrame() {
+FrameImage ScreenCapture::CurrentFrame() {
     Engine& engine = Engine::Current();
     if (auto* source = engine.GetSystem<FrameSource>()) return source->ReadFrame();
     // The game renders at the current resolution, which the game may have set below the screen's size.
     Resolution r = engine.GetDevice().CurrentResolution();
-    Image blank{r.width, r.height, {}};
+    FrameImage blank{r.width, r.height, {}};
     blank.rgb.assign(static_cast<size_t>(r.width) * r.height * 3, 0);
     return blank;
 }
 
-std::string ScreenCapture::EncodePng(const Image& image) {
+std::string ScreenCapture::EncodePng(const FrameImage& image) {
     std::string png;
     if (image.width <= 0 || image.height <= 0) return png;
     stbi_write_png_to_func(Append, &png, image.width, image.height, 3, image.rgb.data(), image.width * 3);
@@ -47,7 +47,7 @@ std::string ScreenCapture::EncodePng(const Image& image) {
 }
 
 bool ScreenCapture::CaptureScreenshot(const std::string& filename, int scale) {
-    Image frame = CurrentFrame();
+    FrameImage frame = CurrentFrame();
     if (scale > 1) frame = ScaleUp(frame, scale);
     std::string png = EncodePng(frame);
     std::string error;

@@ -10,7 +10,7 @@
 namespace qb {
 
 /// 8-bit RGB pixels, rows from the top.
-struct Image {
+struct FrameImage {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
 };
@@ -18,7 +18,7 @@ struct Image {
 /// Where captures read the current frame; a back end adds one to the engine with AddSystem.
 class FrameSource : public System {
 public:
-    virtual Image ReadFrame() = 0;
+    virtual FrameImage ReadFrame() = 0;
 };
 
 struct ScreenCapture {
@@ -26,9 +26,9 @@ struct ScreenCapture {
     /// working directory. False, with one error line logged, when the file cannot be written.
     static bool CaptureScreenshot(const std::string& filename, int scale = 1);
     /// The frame a capture would write now: the frame source's, or black at the current resolution.
-    static Image CurrentFrame();
+    static FrameImage CurrentFrame();
     /// The image as the bytes of a PNG file.
-    static std::string EncodePng(const Image& image);
+    static std::string EncodePng(const FrameImage& image);
 };
 
 }  // namespace qb

@@ -4,9 +4,21 @@
 
 namespace qb {
 
-void SimulatedAnalytics::LogEvent(const std::string& name, const std::string& parameter,
-                                  const std::string& value) {
-    Log::Info("analytics: " + name + " " + parameter + "=" + value);
+std::string Describe(const std::string& name, const AnalyticsParameters& parameters) {
+    std::string line = name;
+    for (const auto& [parameter, value] : parameters) {
+        line += ", " + parameter + "=";
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            line += *text;
+        } else {
+            line += std::to_string(std::get<int64_t>(value));
+        }
+    }
+    return line;
+}
+
+void SimulatedAnalytics::Send(const std::string& name, const AnalyticsParameters& parameters) {
+    Log::Info("analytics: " + Describe(name, parameters));
 }
 
 void SimulatedAnalytics::CheckAndFixDependencies(DependencyCallback done) {
@@ -17,10 +29,9 @@ void SimulatedAnalytics::CreateDefaultApp() {
     Log::Info("analytics: default app created");
 }
 
-void RecordingAnalytics::LogEvent(const std::string& name, const std::string& parameter,
-                                  const std::string& value) {
-    events.push_back({name, {{parameter, value}}});
-    log_->Add("analytics.LogEvent(" + name + ", " + parameter + "=" + value + ")");
+void RecordingAnalytics::Send(const std::string& name, const AnalyticsParameters& parameters) {
+    events.push_back({name, parameters});
+    log_->Add("analytics.LogEvent(" + Describe(name, parameters) + ")");
 }
 
 void RecordingAnalytics::CheckAndFixDependencies(DependencyCallback done) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
+#include <cstdint>
 #include <vector>
 
 #include "platform/sdk/call_log.h"
@@ -16,20 +18,33 @@ struct DependencyStatus {
     std::string reason;
 };
 
+/// A parameter's value: text or an integer.
+using AnalyticsValue = std::variant<std::string, int64_t>;
+using AnalyticsParameters = std::vector<std::pair<std::string, AnalyticsValue>>;
+
 struct AnalyticsEvent {
     std::string name;
-    std::vector<std::pair<std::string, std::string>> parameters;
+    AnalyticsParameters parameters;
     friend bool operator==(const AnalyticsEvent&, const AnalyticsEvent&) = default;
 };
+
+/// "level_start, level_id=7": how events read in logs.
+std::string Describe(const std::string& name, const AnalyticsParameters& parameters);
 
 class AnalyticsService {
 public:
     using DependencyCallback = std::function<void(const DependencyStatus&)>;
     virtual ~AnalyticsService() = default;
 
-    /// Accepted at any time, also before the dependency check has finished or started.
-    virtual void LogEvent(const std::string& name, const std::string& parameter,
-                          const std::string& value) = 0;
+    /// Accepted at any time, also before the dependency check has finished or started. Parameters go in
+    /// the order given.
+    virtual void Send(const std::string& name, const AnalyticsParameters& parameters) = 0;
+    void LogEvent(const std::string& name, const std::string& parameter, const std::string& value) {
+        Send(name, {{parameter, value}});
+    }
+    void LogEvent(const std::string& name, const std::string& parameter, int value) {
+        Send(name, {{parameter, int64_t{value}}});
+    }
     /// Checks and, where it can, repairs the service's dependencies. Returns at once; `done` runs later and
     /// may run on another thread, so it must touch only this service and the log.
     virtual void CheckAndFixDependencies(DependencyCallback done) = 0;
@@ -40,7 +55,7 @@ public:
 /// For desktop and headless runs: events go to the log; the dependency check succeeds at once.
 class SimulatedAnalytics : public AnalyticsService {
 public:
-    void LogEvent(const std::string& name, const std::string& parameter, const std::string& value) override;
+    void Send(const std::string& name, const AnalyticsParameters& parameters) override;
     void CheckAndFixDependencies(DependencyCallback done) override;
     void CreateDefaultApp() override;
 };
@@ -52,7 +67,7 @@ public:
 
     std::vector<AnalyticsEvent> events;
 
-    void LogEvent(const std::string& name, const std::string& parameter, const std::string& value) override;
+    void Send(const std::string& name, const AnalyticsParameters& parameters) override;
     void CheckAndFixDependencies(DependencyCallback done) override;
     void CreateDefaultApp() override { log_->Add("analytics.CreateDefaultApp"); }
 

@@ -30,7 +30,7 @@ Pixels Decode(const std::filesystem::path& file) {
 
 class Checkerboard : public FrameSource {
 public:
-    Image ReadFrame() override { return {2, 1, {255, 0, 0, 0, 0, 255}}; }
+    FrameImage ReadFrame() override { return {2, 1, {255, 0, 0, 0, 0, 255}}; }
 };
 
 TEST(ScreenCapture, HeadlessCapturesABlankFrameAtTheCurrentResolution) {
