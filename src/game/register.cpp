@@ -3,6 +3,8 @@
 #include "audio/audio_effects.h"
 #include "game/singleton.h"
 #include "game/take_screenshot.h"
+#include "hud/bonus.h"
+#include "hud/hud.h"
 #include "platform/core/component_type.h"
 #include "platform/register.h"
 
@@ -14,6 +16,8 @@ void RegisterGameComponents() {
     registry.Register<Singleton>("Singleton");
     registry.Register<TakeScreenshot>("TakeScreenshot");
     registry.Register<AudioEffects>("AudioEffects");
+    registry.Register<HUD>("HUD");
+    registry.Register<Bonus>("Bonus");
 }
 
 }  // namespace qb
