@@ -122,8 +122,8 @@ public:
     Text& Label(const std::string& path) { return *h.Find("HUD/" + path).GetComponent<Text>(); }
     Image& ImageAt(const std::string& path) { return *h.Find("HUD/" + path).GetComponent<Image>(); }
     GameObject* Active(const std::string& path) { return h.GetEngine().Find("HUD/" + path); }
-    /// Sprite shown by an image, found even when inactive.
-    static std::string SpriteOf(HUD& hud, const std::string& path) {
+    /// An object below the HUD by path, inactive ones included.
+    static GameObject* Below(HUD& hud, const std::string& path) {
         Transform* t = &hud.GetTransform();
         for (size_t start = 0; t;) {
             size_t slash = path.find('/', start);
@@ -135,7 +135,12 @@ public:
             if (slash == std::string::npos) break;
             start = slash + 1;
         }
-        return t ? t->GetGameObject().GetComponent<Image>()->GetSprite().Path() : "(missing)";
+        return t ? &t->GetGameObject() : nullptr;
+    }
+    /// Sprite shown by an image, found even when inactive.
+    static std::string SpriteOf(HUD& hud, const std::string& path) {
+        GameObject* o = Below(hud, path);
+        return o ? o->GetComponent<Image>()->GetSprite().Path() : "(missing)";
     }
     /// Clips heard so far on the sound-effect player's sources.
     std::vector<std::string> Heard() {
