@@ -1,6 +1,9 @@
 #include "platform/register.h"
 
 #include "platform/core/component_type.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/rigidbody.h"
 
 namespace qb {
 
@@ -9,6 +12,11 @@ ComponentRegistry& ComponentRegistry::Global() {
     return registry;
 }
 
-void RegisterPlatformComponents() {}
+void RegisterPlatformComponents() {
+    ComponentRegistry& r = ComponentRegistry::Global();
+    r.Register<BoxCollider>("BoxCollider");
+    r.Register<Rigidbody>("Rigidbody");
+    r.Register<CharacterController>("CharacterController");
+}
 
 }  // namespace qb
