@@ -20,6 +20,8 @@ public:
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
+    /// Keeps the body from turning: contacts and forces move it without rotating it.
+    bool freezeRotation = false;
     /// World velocity in units per second: refreshed after every fixed step; a value written here
     /// takes effect at the next step. Becoming kinematic clears it.
     Vec3 velocity;
@@ -33,6 +35,7 @@ public:
           angularDrag(o.angularDrag),
           useGravity(o.useGravity),
           isKinematic(o.isKinematic),
+          freezeRotation(o.freezeRotation),
           velocity(o.velocity) {}
 
     static void Reflect(TypeBuilder<Rigidbody>& t) {
@@ -41,6 +44,7 @@ public:
             .Field("angularDrag", &Rigidbody::angularDrag)
             .Field("useGravity", &Rigidbody::useGravity)
             .Field("isKinematic", &Rigidbody::isKinematic)
+            .Field("freezeRotation", &Rigidbody::freezeRotation)
             .Field("velocity", &Rigidbody::velocity);
     }
 

@@ -26,6 +26,8 @@ enum Group : int {
 /// The groups a group pairs with in the simulation (contacts and trigger overlaps).
 int MaskOf(int group);
 /// The groups that block a controller's sweeps.
+/// Friction of every collider; Bullet multiplies the two of a contact, giving 0.6.
+inline constexpr float FRICTION = 0.7745967f;
 /// How much farther than its skin a controller looks for what it touches.
 inline constexpr float PROBE_MARGIN = 0.01f;
 inline constexpr int CONTROLLER_BLOCKERS = GROUP_STATIC | GROUP_KINEMATIC | GROUP_DYNAMIC | GROUP_CONTROLLER;
@@ -84,6 +86,7 @@ struct BodyState : Entry {
     // The settings Bullet has.
     bool kinematic = false;
     bool useGravity = true;
+    bool freezeRotation = false;
     float mass = 0, drag = -1, angularDrag = -1;
     Vec3 lastVelocity;
 };

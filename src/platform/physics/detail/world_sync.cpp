@@ -158,6 +158,8 @@ void WorldImpl::SyncCollider(ColliderState& cs) {
 
 void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
     if (cs.object) {
+        // A solid leaving its place may have held something up.
+        if (cs.object->hasContactResponse()) WakeAround(*cs.object);
         world.removeCollisionObject(cs.object.get());
         cs.object.reset();
         cs.shape.reset();
@@ -185,6 +187,7 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     cs.object->setCollisionFlags(flags);
+    cs.object->setFriction(FRICTION);
     cs.object->setWorldTransform(MakePose(cs.box->WorldCenter(), cs.box->GetTransform().Rotation()));
     // Like Bullet's own static bodies, statics rest: they take part only when something awake meets
     // them. A trigger riding on a body must stay awake to notice what it passes.
@@ -241,6 +244,7 @@ void WorldImpl::RebuildBody(BodyState& bs) {
     BuildShape(bs, rb.GetTransform());
     if (!bs.object) {
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, bs.shape);
+        info.m_friction = FRICTION;
         bs.object = std::make_unique<btRigidBody>(info);
         bs.object->setUserPointer(static_cast<Entry*>(&bs));
     } else {
@@ -282,6 +286,7 @@ void WorldImpl::RebuildBody(BodyState& bs) {
     bs.shapeDirty = false;
     bs.wasActive = true;
     bs.useGravity = !rb.useGravity;  // forces the settings below to be applied
+    bs.freezeRotation = !rb.freezeRotation;
     bs.drag = bs.angularDrag = -1;
     bs.lastVelocity = rb.velocity;
     ApplyBodySettings(bs);
@@ -308,6 +313,11 @@ void WorldImpl::ApplyBodySettings(BodyState& bs) {
         bs.useGravity = rb.useGravity;
         body.setGravity(rb.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
         if (!bs.kinematic) body.activate(true);
+    }
+    if (rb.freezeRotation != bs.freezeRotation) {
+        bs.freezeRotation = rb.freezeRotation;
+        body.setAngularFactor(rb.freezeRotation ? 0 : 1);
+        if (rb.freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
     }
     if (rb.drag != bs.drag || rb.angularDrag != bs.angularDrag) {
         bs.drag = rb.drag;
@@ -387,6 +397,7 @@ void WorldImpl::SyncController(ControllerState& ks) {
             ks.object = std::make_unique<btCollisionObject>();
             ks.object->setUserPointer(static_cast<Entry*>(&ks));
             ks.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+            ks.object->setFriction(FRICTION);
             ks.object->forceActivationState(DISABLE_DEACTIVATION);
         } else {
             world.removeCollisionObject(ks.object.get());
