@@ -91,6 +91,11 @@ Entry* WorldImpl::EntryOfHit(const btCollisionObject* object, int child) const {
     return nullptr;
 }
 
+Collider* WorldImpl::LiveCollider(SlotId id) const {
+    auto* c = dynamic_cast<Collider*>(engine.GetComponentById(id));
+    return c && WorldAccess::EntryOf(*c) ? c : nullptr;
+}
+
 void WorldImpl::ForgetOverlaps(uint64_t serial) {
     std::erase_if(overlaps, [&](const Overlap& o) { return o.a == serial || o.b == serial; });
 }
@@ -121,9 +126,8 @@ void WorldImpl::DispatchTriggers() {
             if (!e0 || !e1 || e0 == e1) continue;
             if (e0->serial > e1->serial) std::swap(e0, e1);
             bool firstIsTrigger = e0->collider->isTrigger || !e1->collider->isTrigger;
-            Overlap o{e0->serial, e1->serial, firstIsTrigger ? e0->collider : e1->collider,
-                      firstIsTrigger ? e1->collider : e0->collider};
-            current.push_back(o);
+            SlotId id0 = e0->collider->Id(), id1 = e1->collider->Id();
+            current.push_back({e0->serial, e1->serial, firstIsTrigger ? id0 : id1, firstIsTrigger ? id1 : id0});
         }
     }
     std::sort(current.begin(), current.end());
@@ -134,13 +138,14 @@ void WorldImpl::DispatchTriggers() {
     overlaps = std::move(current);
 
     for (const Overlap& o : entered) {
-        Collider* first = o.first.Get();
-        Collider* second = o.second.Get();
         // A hook of an earlier event may have taken either out of the world since the step.
-        if (!first || !second || !WorldAccess::EntryOf(*first) || !WorldAccess::EntryOf(*second)) continue;
+        Collider* first = LiveCollider(o.first);
+        Collider* second = LiveCollider(o.second);
+        if (!first || !second) continue;
         SendToComponents(engine, first->GetGameObject(), [&](Component& c) { c.OnTriggerEnter(*second); });
-        first = o.first.Get();
-        second = o.second.Get();
+        // Both hear of an entry that happened, even if the first's hook has switched one off.
+        first = dynamic_cast<Collider*>(engine.GetComponentById(o.first));
+        second = dynamic_cast<Collider*>(engine.GetComponentById(o.second));
         if (!first || !second) continue;
         SendToComponents(engine, second->GetGameObject(), [&](Component& c) { c.OnTriggerEnter(*first); });
     }
@@ -195,6 +200,7 @@ void PhysicsWorld::Add(BoxCollider& c) {
     cs->box = &c;
     cs->collider = &c;
     cs->owner = &c.GetGameObject();
+    cs->transform = &c.GetTransform();
     cs->serial = impl_->nextSerial++;
     WorldAccess::EntryOf(c) = cs.get();
     impl_->colliders.push_back(std::move(cs));
@@ -222,6 +228,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
     auto bs = std::make_unique<detail::BodyState>();
     bs->rb = &rb;
     bs->owner = &rb.GetGameObject();
+    bs->transform = &rb.GetTransform();
     bs->serial = w.nextSerial++;
     WorldAccess::StateOf(rb) = bs.get();
     w.bodies.push_back(std::move(bs));
@@ -255,6 +262,7 @@ void PhysicsWorld::Add(CharacterController& cc) {
     ks->controller = &cc;
     ks->collider = &cc;
     ks->owner = &cc.GetGameObject();
+    ks->transform = &cc.GetTransform();
     ks->serial = w.nextSerial++;
     WorldAccess::EntryOf(cc) = ks.get();
     w.controllers.push_back(std::move(ks));

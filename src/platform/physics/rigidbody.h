@@ -61,7 +61,6 @@ public:
 private:
     friend struct detail::WorldAccess;
     Vec3 pendingForce_;
-    bool wakeRequested_ = false;
     detail::BodyState* state_ = nullptr;
 };
 

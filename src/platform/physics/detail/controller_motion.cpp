@@ -1,12 +1,14 @@
 // The character controller's move: collide-and-slide with Bullet convex sweeps.
 //
 //   1. recover from penetration in a few passes, each moving part of the depth;
-//   2. up: rise by the step offset (and any upward part of the displacement);
+//   2. up: rise by any upward part of the displacement;
 //   3. side: sweep the horizontal part, sliding along what blocks it a few times;
-//   4. down: come down by what the step rose plus the downward part, stopping on walkable ground
-//      (or on the edge of a step no higher than the step offset); a step that ends on a slope
-//      steeper than the limit is taken back and the move redone without it;
-//   5. probe with a slightly grown capsule for everything touched, then report each collider once.
+//   4. down: come down by the downward part, stopping on walkable ground;
+//   5. when something too steep blocked the side pass, walk again from the start stepping up:
+//      rise by the step offset as well, and come down by it as well, standing on walkable ground
+//      or on the edge of a step no higher than the step offset; the step is kept only if it met
+//      no slope steeper than the limit and got farther;
+//   6. probe with a slightly grown capsule for everything touched, then report each collider once.
 //
 // All sweeps use the capsule grown by the skin width, so the real capsule keeps that gap.
 #include <algorithm>
@@ -35,7 +37,7 @@ const btVector3 UP(0, 1, 0);
 btTransform At(const btVector3& p) { return btTransform(btQuaternion::getIdentity(), p); }
 
 struct Touch {
-    Ref<Collider> collider;
+    SlotId collider;  // looked up in the world's own engine
     btVector3 point, normal;
     float travelled;
 };
@@ -76,19 +78,26 @@ public:
         return e && !Carried(e->owner) ? e->collider : nullptr;
     }
 
-    void Recover();
-    void Walk(const btVector3& side, float dy, float step);
-    void Probe();
-    /// Takes back everything since `mark`, putting the capsule at `pos`.
-    void Rewind(const btVector3& pos, size_t mark, CollisionFlags flags, float travelled) {
-        pos_ = pos;
-        touches_.resize(mark);
-        flags_ = flags;
-        travelled_ = travelled;
+    /// Where the move stands, to go back to.
+    struct State {
+        btVector3 pos;
+        std::vector<Touch> touches;
+        CollisionFlags flags;
+        float travelled;
+    };
+    State Save() const { return {pos_, touches_, flags_, travelled_}; }
+    void Restore(const State& s) {
+        pos_ = s.pos;
+        touches_ = s.touches;
+        flags_ = s.flags;
+        travelled_ = s.travelled;
     }
-    size_t Mark() const { return touches_.size(); }
-    float Travelled() const { return travelled_; }
-    bool SteppedOntoSteep() const { return steppedOntoSteep_; }
+
+    void Recover();
+    /// Returns false when the walk was blocked by something it could not walk up, or, with a
+    /// step, when it met a slope too steep to stand on.
+    bool Walk(const btVector3& side, float dy, float step);
+    void Probe();
 
 private:
     // The controller's own object and everything below it (its carried things) never block it.
@@ -100,7 +109,8 @@ private:
     void Record(Collider* c, const btVector3& point, const btVector3& normal, CollisionFlags part);
     // Steep: it met a surface too steep to stand on, wherever it ended.
     enum class Landing { Nothing, Walkable, Steep };
-    void Slide(const btVector3& motion);
+    /// Returns false when something too steep to walk up stopped part of the motion.
+    bool Slide(const btVector3& motion);
     Landing Fall(float distance, float stepTop);
     bool WalkableBehind(const Hit& hit) const;
 
@@ -111,7 +121,6 @@ private:
     float cosSlope_;
     btVector3 pos_;
     float travelled_ = 0;
-    bool steppedOntoSteep_ = false;
     CollisionFlags flags_ = CollisionFlags::None;
     std::vector<Touch> touches_;
 };
@@ -222,8 +231,8 @@ std::vector<ContactPoint> Motion::Contacts(btCapsuleShape& shape, int groups) co
 void Motion::Record(Collider* c, const btVector3& point, const btVector3& normal, CollisionFlags part) {
     flags_ |= part;
     for (const Touch& t : touches_)
-        if (t.collider.Get() == c) return;
-    touches_.push_back({Ref<Collider>(c), point, normal, travelled_});
+        if (t.collider == c->Id()) return;
+    touches_.push_back({c->Id(), point, normal, travelled_});
 }
 
 void Motion::Recover() {
@@ -245,33 +254,40 @@ void Motion::Recover() {
     }
 }
 
-void Motion::Slide(const btVector3& motion) {
+bool Motion::Slide(const btVector3& motion) {
     btVector3 remaining = motion;
     btVector3 previous(0, 0, 0);
+    bool free = true;
     for (int i = 0; i < SLIDE_ITERATIONS && remaining.length2() > MIN_MOVE * MIN_MOVE; ++i) {
         Hit hit;
         float done = SweepMove(remaining, hit, CollisionFlags::Sides);
-        if (!hit.hit) return;
+        if (!hit.hit) break;
         btVector3 n = hit.normal;
-        // Too steep to walk up: a wall, whose slope must not lift the capsule.
-        if (n.y() < cosSlope_) {
-            n.setY(0);
-            if (n.length2() < 1e-6f) return;
-            n.normalize();
-        }
         btVector3 rest = remaining * (1 - done);
-        btVector3 slid = rest - n * rest.dot(n);
+        btVector3 slid;
+        if (n.y() >= cosSlope_) {
+            // Walkable: go on up it with the whole horizontal motion, as a step would.
+            slid = btVector3(rest.x(), -(n.x() * rest.x() + n.z() * rest.z()) / n.y(), rest.z());
+        } else {
+            // Too steep to walk up: a wall, whose slope must not lift the capsule.
+            free = false;
+            n.setY(0);
+            if (n.length2() < 1e-6f) break;
+            n.normalize();
+            slid = rest - n * rest.dot(n);
+        }
         // In a corner of two surfaces, follow the crease between them.
         if (previous.length2() > 0 && slid.dot(previous) < 0) {
             btVector3 crease = previous.cross(n);
-            if (crease.length2() < 1e-6f) return;
+            if (crease.length2() < 1e-6f) break;
             crease.normalize();
             slid = crease * crease.dot(rest);
         }
-        if (slid.dot(motion) <= 0) return;
+        if (slid.dot(motion) <= 0) break;
         remaining = slid;
         previous = n;
     }
+    return free;
 }
 
 Motion::Landing Motion::Fall(float distance, float stepTop) {
@@ -306,7 +322,7 @@ bool Motion::WalkableBehind(const Hit& hit) const {
     return cb.hasHit() && cb.m_hitNormalWorld.normalized().y() >= cosSlope_;
 }
 
-void Motion::Walk(const btVector3& side, float dy, float step) {
+bool Motion::Walk(const btVector3& side, float dy, float step) {
     const float up = std::max(dy, 0.0f);
     // The highest edge this walk may stand on: a step above where the (grown) capsule stood.
     const float stepTop = pos_.y() - ks_.sweepShape->getHalfHeight() - ks_.sweepShape->getRadius() + step +
@@ -315,9 +331,9 @@ void Motion::Walk(const btVector3& side, float dy, float step) {
     float rise = up + step;
     float risen = rise * SweepMove(UP * rise, hit, CollisionFlags::Above);
     float stepped = std::max(0.0f, risen - up);
-    Slide(side);
+    bool free = Slide(side);
     Landing landing = Fall(stepped + std::max(-dy, 0.0f), stepTop);
-    steppedOntoSteep_ = step > 0 && landing == Landing::Steep;
+    return step > 0 ? landing != Landing::Steep : free;
 }
 
 void Motion::Probe() {
@@ -339,16 +355,18 @@ CollisionFlags MoveController(WorldImpl& w, ControllerState& ks, Vec3 displaceme
     const btVector3 start = m.Position();
     m.Recover();
 
-    const btVector3 safe = m.Position();
-    const size_t mark = m.Mark();
-    const CollisionFlags flagsBefore = m.Flags();
-    const float travelledBefore = m.Travelled();
+    // Walk flat; only when that is blocked, try again stepping up, and keep the step if it landed
+    // on walkable ground and got farther.
     btVector3 side(displacement.x, 0, displacement.z);
-    bool climbs = side.length2() > MIN_MOVE * MIN_MOVE && displacement.y <= 0 && cc.stepOffset > 0;
-    m.Walk(side, displacement.y, climbs ? cc.stepOffset : 0);
-    if (climbs && m.SteppedOntoSteep()) {
-        m.Rewind(safe, mark, flagsBefore, travelledBefore);
-        m.Walk(side, displacement.y, 0);
+    const bool climbs = side.length2() > MIN_MOVE * MIN_MOVE && displacement.y <= 0 && cc.stepOffset > 0;
+    const Motion::State before = climbs ? m.Save() : Motion::State{};
+    if (!m.Walk(side, displacement.y, 0) && climbs) {
+        const Motion::State flat = m.Save();
+        m.Restore(before);
+        const bool landed = m.Walk(side, displacement.y, cc.stepOffset);
+        const btVector3 along = side.normalized();
+        if (!landed || (m.Position() - before.pos).dot(along) <= (flat.pos - before.pos).dot(along) + MIN_MOVE)
+            m.Restore(flat);
     }
     m.Probe();
 
@@ -361,13 +379,13 @@ CollisionFlags MoveController(WorldImpl& w, ControllerState& ks, Vec3 displaceme
     const CollisionFlags flags = m.Flags();
     WorldAccess::Flags(cc) = flags;
 
-    Ref<CharacterController> self(cc);
+    const SlotId self = cc.Id();
     Vec3 direction = displacement.Normalized();
     for (const Touch& touch : m.Touches()) {
-        Collider* other = touch.collider.Get();
-        CharacterController* me = self.Get();
         // A hook of an earlier touch may have taken either out of the world.
-        if (!me || !other || !WorldAccess::EntryOf(*other)) continue;
+        Collider* other = w.LiveCollider(touch.collider);
+        auto* me = dynamic_cast<CharacterController*>(w.engine.GetComponentById(self));
+        if (!me || !other) continue;
         ControllerHit hit;
         hit.controller = me;
         hit.collider = other;

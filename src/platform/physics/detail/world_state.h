@@ -43,6 +43,7 @@ struct Entry {
     Kind kind;
     uint64_t serial = 0;           // order of arrival in the world: orders pairs and events
     GameObject* owner = nullptr;   // the component's object
+    Transform* transform = nullptr;  // the owner's, kept to spare the sync a hop per component
     Collider* collider = nullptr;  // null for a body
 };
 
@@ -108,7 +109,8 @@ struct ControllerState : Entry {
 /// A trigger overlap between two colliders, by serial (a < b).
 struct Overlap {
     uint64_t a = 0, b = 0;
-    Ref<Collider> first, second;  // first: the trigger (or the earlier of two triggers)
+    // Component ids, looked up in the world's own engine; first: the trigger (or the earlier of two).
+    SlotId first, second;
     friend bool operator<(const Overlap& x, const Overlap& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
     friend bool operator==(const Overlap& x, const Overlap& y) { return x.a == y.a && x.b == y.b; }
 };
@@ -169,6 +171,8 @@ struct WorldImpl {
     // physics_world.cpp
     /// The collider a Bullet object stands for; `child` picks a part of a body's compound.
     Entry* EntryOfHit(const btCollisionObject* object, int child) const;
+    /// A collider by component id, null once it is gone or out of the world.
+    Collider* LiveCollider(SlotId id) const;
     void DispatchTriggers();
     void ForgetOverlaps(uint64_t serial);
 };

@@ -80,6 +80,27 @@ btTransform BodyPoseOf(const BodyState& bs) {
     return MakePose(t.Position(), t.Rotation()) * bs.comOffset;
 }
 
+/// Makes the body kinematic or dynamic as its component says; returns its collision group.
+int SetMotionKind(BodyState& bs) {
+    btRigidBody& body = *bs.object;
+    bs.kinematic = bs.rb->isKinematic;
+    bs.mass = bs.rb->mass;
+    if (bs.kinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        // Mass 0 marks a Bullet body static; a kinematic one is not, so it is stepped and pushes.
+        body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.forceActivationState(DISABLE_DEACTIVATION);
+        return GROUP_KINEMATIC;
+    }
+    float m = std::max(bs.rb->mass, MIN_MASS);
+    body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setMassProps(m, InertiaOf(bs, m));
+    body.forceActivationState(ACTIVE_TAG);
+    body.setDeactivationTime(0);
+    return GROUP_DYNAMIC;
+}
+
 struct Waker : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -120,10 +141,11 @@ BodyState* WorldImpl::FindBody(const Collider& c) const {
 }
 
 void WorldImpl::SyncCollider(ColliderState& cs) {
+    // This runs for every collider before every step and move: the common case must be cheap.
     BoxCollider& c = *cs.box;
-    Transform& t = c.GetTransform();
-    bool edited = c.center != cs.center || c.size != cs.size || c.isTrigger != cs.isTrigger;
-    if (!t.hasChanged && !edited && !cs.needsBind) return;
+    Transform& t = *cs.transform;
+    if (!cs.needsBind && !t.hasChanged && c.center == cs.center && c.size == cs.size && c.isTrigger == cs.isTrigger)
+        return;
     touched.push_back(&t);
 
     BodyState* body = FindBody(c);
@@ -198,7 +220,7 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
 
 void WorldImpl::SyncBody(BodyState& bs) {
     Rigidbody& rb = *bs.rb;
-    Transform& t = rb.GetTransform();
+    Transform& t = *bs.transform;
     const bool moved = t.hasChanged;
     if (moved) touched.push_back(&t);
     if (bs.partsMoved) {
@@ -251,25 +273,10 @@ void WorldImpl::RebuildBody(BodyState& bs) {
         bs.object->setCollisionShape(bs.shape);
     }
     btRigidBody& body = *bs.object;
-    bs.kinematic = rb.isKinematic;
-    bs.mass = rb.mass;
-    int group;
+    int group = SetMotionKind(bs);
     if (bs.kinematic) {
-        body.setMassProps(0, btVector3(0, 0, 0));
-        // Mass 0 marks a Bullet body static; a kinematic one must not be, or it never moves others.
-        body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                               btCollisionObject::CF_KINEMATIC_OBJECT);
-        body.forceActivationState(DISABLE_DEACTIVATION);
         linear = angular = btVector3(0, 0, 0);
         rb.velocity = {};
-        group = GROUP_KINEMATIC;
-    } else {
-        float m = std::max(rb.mass, MIN_MASS);
-        body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-        body.setMassProps(m, InertiaOf(bs, m));
-        body.forceActivationState(ACTIVE_TAG);
-        body.setDeactivationTime(0);
-        group = GROUP_DYNAMIC;
     }
     body.updateInertiaTensor();
     btTransform pose = BodyPoseOf(bs);
@@ -370,7 +377,7 @@ void WorldImpl::WakeAround(const btCollisionObject& object) {
 
 void WorldImpl::SyncController(ControllerState& ks) {
     CharacterController& cc = *ks.controller;
-    Transform& t = cc.GetTransform();
+    Transform& t = *ks.transform;
     bool edited = cc.radius != ks.fieldRadius || cc.height != ks.fieldHeight || cc.skinWidth != ks.fieldSkin;
     if (!t.hasChanged && !edited && ks.object) return;
     touched.push_back(&t);
