@@ -248,6 +248,55 @@ TEST_F(ControllerTest, ReportsEachTouchedColliderOncePerMove) {
     EXPECT_EQ(seen, (std::multiset<std::string>{"Floor", "WallAhead", "WallRight"}));
 }
 
+// Like the runner's obstacle handler: a touched "Obstacle" switches the controller off at once.
+struct ObstacleStop : Component {
+    bool disabledWhenMoveReturned = false;
+    int movesAfter = 0;
+    void OnControllerColliderHit(const ControllerHit& hit) override {
+        if (hit.GetGameObject().Name().find("Obstacle") != std::string::npos) hit.controller->SetEnabled(false);
+    }
+    void Update() override {
+        auto* cc = GetComponent<CharacterController>();
+        if (!cc->IsEnabled()) return;
+        cc->Move(Vec3{0, -3.75f, 3} * Time::DeltaTime());
+        disabledWhenMoveReturned = !cc->IsEnabled();
+        // A second move in the same frame, as the stair nudge is: it must do nothing now.
+        Vec3 before = GetTransform().Position();
+        cc->Move({0, 0.0125f, 0});
+        if (GetTransform().Position() != before) ++movesAfter;
+    }
+};
+
+TEST_F(ControllerTest, AHandlerThatSwitchesTheControllerOffIsFeltWithinTheSameFrame) {
+    ComponentRegistry::Global().Register<ObstacleStop>("TestObstacleStop");
+    Load({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}), Box("Obstacle", {0, 1, 4.5f}, {10, 2, 1}),
+          R"({"name": "Runner", "position": [0, 0.3, 1], "components": [
+               {"type": "CharacterController", "center": [0, 1, 0]}, {"type": "TestObstacleStop"}]})"});
+    ObstacleStop& stop = *runner->GetComponent<ObstacleStop>();
+    ASSERT_TRUE(h.StepUntil([&] { return !Controller().IsEnabled(); }, 200));
+    EXPECT_TRUE(stop.disabledWhenMoveReturned);
+    Vec3 at = Feet();
+    EXPECT_NEAR(at.z, 4 - 0.5f - SKIN, STAND_TOLERANCE);
+    h.Step(10);
+    EXPECT_EQ(Feet(), at);
+    // Switched off, the capsule has left the world: nothing meets it any more.
+    EXPECT_EQ(PhysicsWorld::Of(h.GetEngine()).ObjectCount(), 2);
+}
+
+TEST_F(ControllerTest, StandsOnAKinematicPieceAndGoesDownWhenItDrops) {
+    Load({Box("Piece", {0, -0.1f, 1}, {2, 0.2f, 2}, R"(, {"type": "Rigidbody", "isKinematic": true, "useGravity": false})"),
+          Runner({0, 0.1f, 1}, {0, -3.75f, 0})});
+    h.Step(60);
+    EXPECT_NEAR(Feet().y, SKIN, STAND_TOLERANCE);
+    EXPECT_TRUE(Controller().IsGrounded());
+    Rigidbody& piece = *h.Find("Piece").GetComponent<Rigidbody>();
+    piece.isKinematic = false;
+    piece.useGravity = true;
+    h.Step(90);
+    EXPECT_LT(Feet().y, -3.0f) << "it sank after the piece, which fell away below it";
+    EXPECT_LT(h.Find("Piece").GetTransform().Position().y, Feet().y);
+}
+
 TEST_F(ControllerTest, ScaledObjectsScaleTheCapsule) {
     // Twice the scale: radius 1, height 4, centre two units up.
     Load({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}), Box("Wall", {0, 2, 4.5f}, {10, 4, 1}),
