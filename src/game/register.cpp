@@ -1,13 +1,23 @@
 #include "game/register.h"
 
 #include "audio/audio_effects.h"
+#include "game/singleton.h"
+#include "game/take_screenshot.h"
+#include "hud/bonus.h"
+#include "hud/hud.h"
+#include "platform/core/component_type.h"
 #include "platform/register.h"
 
 namespace qb {
 
 void RegisterGameComponents() {
     RegisterPlatformComponents();
-    ComponentRegistry::Global().Register<AudioEffects>("AudioEffects");
+    ComponentRegistry& registry = ComponentRegistry::Global();
+    registry.Register<Singleton>("Singleton");
+    registry.Register<TakeScreenshot>("TakeScreenshot");
+    registry.Register<AudioEffects>("AudioEffects");
+    registry.Register<HUD>("HUD");
+    registry.Register<Bonus>("Bonus");
 }
 
 }  // namespace qb

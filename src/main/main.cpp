@@ -13,11 +13,15 @@ int main(int argc, char** argv) {
     app.add_flag("--32bit", options.force32Bit, "Act as a 32-bit process");
 
     int frames = 600;
-    CLI::App* sim = app.add_subcommand("sim", "Run the game headless");
+    CLI::App* sim = app.add_subcommand("sim", "Run the game headless")->fallthrough();
     sim->add_option("--frames", frames, "How many frames of 1/60 s to run")->check(CLI::NonNegativeNumber);
+
+    CLI::App* save = app.add_subcommand("save", "Inspect the save file")->require_subcommand(1)->fallthrough();
+    CLI::App* saveShow = save->add_subcommand("show", "Print the stored record as JSON")->fallthrough();
 
     CLI11_PARSE(app, argc, argv);
 
+    if (saveShow->parsed()) return qb::RunSaveShow(options);
     if (app.got_subcommand(sim) || app.get_subcommands().empty()) return qb::RunSim(options, frames);
     return 0;
 }

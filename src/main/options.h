@@ -24,5 +24,6 @@ struct CommonOptions {
 };
 
 int RunSim(const CommonOptions& options, int frames);
+int RunSaveShow(const CommonOptions& options);
 
 }  // namespace qb

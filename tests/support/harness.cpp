@@ -41,7 +41,7 @@ EngineConfig MakeConfig(const HarnessOptions& o, const std::filesystem::path& da
 }  // namespace
 
 Harness::Harness(HarnessOptions options)
-    : engine_(MakeConfig(options, dataDir_.Path())), input_(nullptr), driver_(engine_) {
+    : engine_(MakeConfig(options, dataDir_.Path())), input_(nullptr), driver_(engine_), services_(engine_) {
     auto input = std::make_unique<ScriptedInput>();
     input_ = input.get();
     engine_.SetInputSource(std::move(input));

@@ -1,6 +1,6 @@
 #pragma once
 // The headless test harness: an engine with a temporary data directory, scripted input, fixed
-// 1/60 s frames, and scenes from small JSON fixtures.
+// 1/60 s frames, scenes from small JSON fixtures, and the recording fakes of every service.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "support/fake_services.h"
 
 namespace qb::test {
 
@@ -42,6 +43,7 @@ public:
     ScriptedInput& Input() { return *input_; }
     const std::filesystem::path& DataDir() const { return dataDir_.Path(); }
     HeadlessDriver& Driver() { return driver_; }
+    FakeServices& Services() { return services_; }
 
     /// Loads a scene from JSON text (the scene file format); fails the test on a load error.
     void LoadSceneJson(std::string_view json, const std::string& name = "Fixture");
@@ -67,6 +69,7 @@ private:
     Engine engine_;
     ScriptedInput* input_;
     HeadlessDriver driver_;
+    FakeServices services_;
 };
 
 /// Collects log lines while alive.

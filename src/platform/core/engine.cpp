@@ -142,8 +142,9 @@ void Engine::RunStarts() {
     list.swap(pendingStart_);
     for (SlotId id : list) {
         Component* c = components_.Get(id);
-        // A component disabled since it was queued is queued again when it is enabled.
-        if (!c || c->started_ || !c->onEnableCalled_) continue;
+        // A component disabled since it was queued is queued again when it is enabled; one whose object
+        // is already being destroyed (a duplicate removing itself in Awake) never starts.
+        if (!c || c->started_ || !c->onEnableCalled_ || c->object_->pendingDestroy_) continue;
         c->started_ = true;
         c->Start();
     }

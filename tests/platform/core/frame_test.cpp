@@ -116,5 +116,24 @@ TEST_F(FrameTest, AKeptAliveObjectSurvivesAndItsSecondCopyRemovesItself) {
     EXPECT_EQ(h.GetEngine().RootObjects().size(), 2u);
 }
 
+struct SelfRemover : Component {
+    void Awake() override {
+        order.push_back("Awake");
+        Destroy(GetGameObject());
+    }
+    void Start() override { order.push_back("Start"); }
+    void Update() override { order.push_back("Update"); }
+    void OnDestroy() override { order.push_back("OnDestroy"); }
+};
+
+TEST_F(FrameTest, AnObjectDestroyedInAwakeNeverStarts) {
+    ComponentRegistry::Global().Register<SelfRemover>("TestSelfRemover");
+    test::Harness h;
+    h.LoadSceneJson(R"({"objects": [{"name": "Copy", "components": [{"type": "TestSelfRemover"}]}]})");
+    h.Step(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"Awake", "OnDestroy"}));
+    EXPECT_EQ(h.GetEngine().Find("Copy"), nullptr);
+}
+
 }  // namespace
 }  // namespace qb

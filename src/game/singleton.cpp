@@ -1,0 +1,250 @@
+#include "game/singleton.h"
+
+#include "game/save.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/device/file_store.h"
+#include "platform/device/screen_capture.h"
+#include "platform/sdk/services.h"
+
+namespace qb {
+
+namespace {
+
+Services& Sdk() {
+    return Services::Current();
+}
+
+// Lists are padded to this length; only entries 0 to 8 are ever used.
+constexpr size_t OWNED_LIST_LENGTH = 11;
+
+void PadOwnedList(std::vector<bool>& list) {
+    if (list.size() < OWNED_LIST_LENGTH) list.resize(OWNED_LIST_LENGTH, false);
+    list[0] = true;
+}
+
+}  // namespace
+
+// --- Creation and the first frame -----------------------------------------------------------
+
+void Singleton::Awake() {
+    if (Singleton* first = Instance(); first && first != this) {
+        Destroy(GetGameObject());
+        return;
+    }
+    _instance = this;
+    DontDestroyOnLoad(GetGameObject());
+    settings_ = BuildSettings::Load();
+    AD_APP_KEY = settings_.adAppKey;
+    gamePaused = true;
+    LoadGame();
+    OpenLevel();
+}
+
+void Singleton::Start() {
+    showInterstitial = false;
+    Application::SetTargetFrameRate(60);
+    width = Screen::Width();
+    height = Screen::Height();
+    LowerResolution();
+    InitAds();
+    Sdk().GameAnalytics().Initialize();
+    InitAnalytics();
+    TryUnlockBrick();
+}
+
+void Singleton::LowerResolution() {
+    // Single-precision products truncated toward zero: 2532 x 0.55 gives 1392.
+    auto scaled = [](int pixels, float factor) {
+        return static_cast<int>(static_cast<float>(pixels) * factor);
+    };
+    if (!SystemInfo::Is64BitProcess()) {
+        Screen::SetResolution(scaled(width, 0.55f), scaled(height, 0.55f), true);
+    } else if (SystemInfo::OperatingSystem().find("Windows") == std::string::npos) {
+        Screen::SetResolution(scaled(width, 0.9f), scaled(height, 0.9f), true);
+    }
+}
+
+void Singleton::Update() {
+    if (!Input::GetKeyDown("space")) return;
+    ScreenCapture::CaptureScreenshot(
+        "scr" + std::to_string(currentLevel) + "-" + std::to_string(take) + ".png", 1);
+    ++take;
+}
+
+void Singleton::OnApplicationPause(bool paused) {
+    if (Instance() != this) return;
+    Sdk().Ads().SetPaused(paused);
+    if (paused) FlushSave();
+}
+
+void Singleton::OnDestroy() {
+    if (Instance() != this) return;
+    // The game manager dies only when the app quits.
+    FlushSave();
+    _instance = nullptr;
+}
+
+// --- Levels ---------------------------------------------------------------------------------
+
+void Singleton::OpenLevel() {
+    if (ratePopUp) {
+        RequestStoreReview();
+    } else {
+        if (showInterstitial && Sdk().Ads().IsInterstitialReady()) {
+            Sdk().Ads().ShowInterstitial();
+            adInterRetryAttempt = 0;
+            Sdk().Analytics().LogEvent("fs_show", "state", "attempt");
+        }
+        ShowBanner();
+    }
+    gamePaused = true;
+    pickedBricks = 0;
+    // The closed form of "subtract LEVELS_COUNT while above it", without its loop over huge numbers.
+    currentLevelReal = currentLevel > LEVELS_COUNT ? (currentLevel - 1) % LEVELS_COUNT + 1 : currentLevel;
+    SceneManager::LoadScene("Level" + std::to_string(currentLevelReal));
+}
+
+void Singleton::RequestStoreReview() {
+    StoreReviewService& review = Sdk().StoreReview();
+    if (!review.IsSupported()) return;
+    review.SetAppId("Android", settings_.androidAppId, "googleplay");
+    review.SetAppId("iOS", settings_.appleAppId, "default");
+    review.SetAppId("macOS", settings_.appleAppId, "default");
+    review.RetrieveAppId();
+    review.RequestReview();
+}
+
+void Singleton::TryUnlockBrick() {
+    for (size_t i = 0; i < BRICK_UNLOCK_LEVELS.size(); ++i)
+        bricksOwned[i] = currentLevel >= BRICK_UNLOCK_LEVELS[i];
+}
+
+// --- Services -------------------------------------------------------------------------------
+
+void Singleton::InitAds() {
+    Sdk().Ads().SetConsent(agreed);
+    Sdk().Ads().Init(AD_APP_KEY);
+    LoadInterstitial();
+    ShowBanner();
+}
+
+void Singleton::ShowBanner() {
+    Sdk().Ads().LoadBanner();
+    Sdk().Analytics().LogEvent("banner_show", "state", "attempt");
+}
+
+void Singleton::LoadInterstitial() {
+    Sdk().Ads().LoadInterstitial();
+}
+
+void Singleton::InitAnalytics() {
+    // The check may complete on a worker thread: the callback touches only the service and the log.
+    AnalyticsService* analytics = &Sdk().Analytics();
+    analytics->CheckAndFixDependencies([analytics](const DependencyStatus& status) {
+        if (status.available) {
+            analytics->CreateDefaultApp();
+        } else {
+            Log::Error("could not resolve all analytics dependencies: " + status.reason);
+        }
+    });
+}
+
+// --- The save file --------------------------------------------------------------------------
+
+std::filesystem::path Singleton::SavePath() {
+    return Application::PersistentDataPath() / SaveFormat::FILE_NAME;
+}
+
+bool Singleton::ReadSaveFile(Save& record) {
+    const std::filesystem::path path = SavePath();
+    if (!FileStore::Exists(path)) return false;
+    std::string why;
+    if (auto bytes = FileStore::Read(path, SaveFormat::MAX_BYTES, why);
+        bytes && DecodeSave(*bytes, record, why))
+        return true;
+    // Keep the damaged file for whoever looks into it, out of the way of the fresh one.
+    std::filesystem::path aside = path;
+    aside += SaveFormat::CORRUPT_SUFFIX;
+    std::string moveError;
+    std::string outcome = FileStore::Rename(path, aside, moveError)
+                              ? "moved it to " + aside.string()
+                              : "could not move it aside (" + moveError + ")";
+    Log::Error("save file " + path.string() + " cannot be read (" + why + "); " + outcome +
+               " and started a new game");
+    return false;
+}
+
+bool Singleton::LoadGame() {
+    Save record;
+    const bool loaded = ReadSaveFile(record);
+    if (loaded) {
+        currentLevel = record.currentLevel;
+        disableVib = record.disableVib;
+        disableSounds = record.disableSounds;
+        charsOwned = record.charsOwned.value_or(std::vector<bool>{});
+        colorsOwned = record.colorsOwned.value_or(std::vector<bool>{});
+        bricksOwned = record.bricksOwned.value_or(std::vector<bool>{});
+        currentCharacter = record.currentCharacter;
+        currentColor = record.currentColor;
+        currentBrick = record.currentBrick;
+        rated = record.rated;
+        coins = record.coins;
+        agreed = record.agreed;
+        asked = record.asked;
+    } else {
+        coins = 0;
+        currentLevel = 1;
+        disableVib = false;
+        SaveGame();  // before the lists exist, so the first record stores them as absent
+        charsOwned.clear();
+        colorsOwned.clear();
+        bricksOwned.clear();
+    }
+    listsCreated_ = true;
+    PadOwnedList(charsOwned);
+    PadOwnedList(colorsOwned);
+    PadOwnedList(bricksOwned);
+    return loaded;
+}
+
+void Singleton::SaveGame() {
+    Save record;
+    record.coins = coins;
+    record.rated = rated;
+    record.asked = asked;
+    record.agreed = agreed;
+    if (listsCreated_) {
+        record.charsOwned = charsOwned;
+        record.colorsOwned = colorsOwned;
+        record.bricksOwned = bricksOwned;
+    } else {
+        record.charsOwned.reset();
+        record.colorsOwned.reset();
+        record.bricksOwned.reset();
+    }
+    record.currentCharacter = currentCharacter;
+    record.currentColor = currentColor;
+    record.currentBrick = currentBrick;
+    record.currentLevel = currentLevel;
+    record.disableVib = disableVib;
+    record.disableSounds = disableSounds;
+    std::string error;
+    if (!FileStore::Replace(SavePath(), EncodeSave(record), error)) {
+        Log::Error("could not save the game: " + error);
+        return;
+    }
+    unflushed_ = true;
+}
+
+void Singleton::FlushSave() {
+    if (!unflushed_) return;
+    std::string error;
+    if (!FileStore::Sync(SavePath(), error)) {
+        Log::Error("could not flush the save file: " + error);
+        return;
+    }
+    unflushed_ = false;
+}
+
+}  // namespace qb

@@ -1,0 +1,106 @@
+#pragma once
+// The game manager: created with the first scene and kept for the whole run. It holds the game state
+// every other component reads and writes, opens the level scenes and owns the save file.
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/settings.h"
+#include "platform/core/object.h"
+
+namespace qb {
+
+class HUD;
+struct Save;
+struct SingletonAccess;
+
+class Singleton : public Component {
+public:
+    /// The one game manager; null until the first is created.
+    static Singleton* Instance() { return _instance.Get(); }
+
+    static constexpr int LEVELS_COUNT = 30;
+    static constexpr int ENV_COUNT = 6;
+    static constexpr int RATE_LEVEL = 8;
+    static constexpr int CHARACTERS_COUNT = 9;
+    static constexpr int COLORS_COUNT = 9;
+    static constexpr int BRICKS_COUNT = 9;
+    static constexpr std::array<int, 9> BRICK_UNLOCK_LEVELS = {0, 5, 10, 20, 30, 40, 60, 80, 100};
+    // A setting of the build, read from the settings file when the game manager is created.
+    static inline std::string AD_APP_KEY;
+
+    bool gamePaused = false;
+    bool showInterstitial = false;
+    bool ratePopUp = false;
+    bool rewardPopUp = false;
+    bool disableVib = false;
+    bool disableSounds = false;
+    int currentLevel = 1;
+    int currentLevelReal = 0;
+    int coins = 0;
+    int pickedBricks = 0;
+    int currentCharacter = 0;
+    int currentColor = 0;
+    int currentBrick = 0;
+    bool asked = false;
+    bool agreed = false;
+    bool rated = false;
+    std::vector<bool> charsOwned;
+    std::vector<bool> colorsOwned;
+    std::vector<bool> bricksOwned;
+    int adBannerRetryAttempt = 0;
+    int adInterRetryAttempt = 0;
+    int adRewardedRetryAttempt = 0;
+    int width = 0;
+    int height = 0;
+    Ref<HUD> hud;
+    int take = 0;
+    bool connected = false;
+
+    /// Asks for the ad step (or the store-review step while one is due), pauses the game and loads the
+    /// scene of currentLevel. Neither saves nor changes currentLevel.
+    void OpenLevel();
+    /// Writes the persisted fields to the save file, replacing it whole. A failure is logged; the state
+    /// stays in memory and the next save tries again.
+    void SaveGame();
+    /// Owns brick skin i exactly when currentLevel has reached BRICK_UNLOCK_LEVELS[i]; does not save.
+    void TryUnlockBrick();
+    void Vibrate(const std::string& /*type*/, int /*time*/) {}
+    void PlayBackgroundMusic() {}
+    void PauseBackgroundMusic() {}
+    void InitAds();
+    void ShowBanner();
+    void LoadInterstitial();
+    void InitAnalytics();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
+
+    /// The save file in the data directory.
+    static std::filesystem::path SavePath();
+
+private:
+    friend struct SingletonAccess;  // benchmarks reach LoadGame
+
+    static inline Ref<Singleton> _instance;
+
+    /// Reads the save file into the fields; true when it held a record. A file that cannot be read is
+    /// moved aside and the game starts as at a first launch.
+    bool LoadGame();
+    bool ReadSaveFile(Save& record);
+    void RequestStoreReview();
+    void LowerResolution();
+    /// Forces the save file to disk if a save happened since the last time.
+    void FlushSave();
+
+    BuildSettings settings_;
+    // The lists exist only once LoadGame has made them; a save before that stores them as absent.
+    bool listsCreated_ = false;
+    bool unflushed_ = false;
+};
+
+}  // namespace qb

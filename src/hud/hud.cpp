@@ -1,0 +1,226 @@
+#include "hud/hud.h"
+
+#include "audio/audio_effects.h"
+#include "game/singleton.h"
+#include "platform/anim/clip_player.h"
+#include "platform/core/engine.h"
+#include "platform/device/device.h"
+#include "platform/render/camera.h"
+#include "platform/ui/rect_transform.h"
+
+namespace qb {
+
+namespace {
+// A listener that reaches the HUD only while it lives.
+std::function<void()> Call(HUD* hud, void (HUD::*fn)()) {
+    return [self = Ref<HUD>(hud), fn] {
+        if (HUD* h = self.Get()) (h->*fn)();
+    };
+}
+std::function<void()> Call(HUD* hud, void (HUD::*fn)(bool), bool arg) {
+    return [self = Ref<HUD>(hud), fn, arg] {
+        if (HUD* h = self.Get()) (h->*fn)(arg);
+    };
+}
+
+void SetAnchoredPosition(GameObject* object, Vec2 position) {
+    if (!object) return;
+    if (auto* rect = object->GetComponent<RectTransform>()) rect->anchoredPosition = position;
+}
+
+void SetUniformScale(GameObject* object, float scale) {
+    if (object) object->GetTransform().SetLocalScale({scale, scale, scale});
+}
+}  // namespace
+
+void HUD::Reflect(TypeBuilder<HUD>& t) {
+    t.Field("progress", &HUD::progress)
+        .Field("progressEnv", &HUD::progressEnv)
+        .Field("policy", &HUD::policy)
+        .Field("paused", &HUD::paused)
+        .Field("settings", &HUD::settings)
+        .Field("build", &HUD::build)
+        .Field("pick", &HUD::pick)
+        .Field("gameOver", &HUD::gameOver)
+        .Field("levelFinished", &HUD::levelFinished)
+        .Field("rewards", &HUD::rewards)
+        .Field("floors", &HUD::floors)
+        .Field("ladders", &HUD::ladders)
+        .Field("stairs", &HUD::stairs);
+}
+
+void HUD::Awake() {
+    for (const std::string& path : floors) floorSprites_.push_back(Sprite::Load(path));
+    for (const std::string& path : ladders) ladderSprites_.push_back(Sprite::Load(path));
+    for (const std::string& path : stairs) stairSprites_.push_back(Sprite::Load(path));
+    FillTextRegistry();
+}
+
+void HUD::OnDestroy() {
+    if (instance_.Get() == this) instance_ = nullptr;
+}
+
+void HUD::FillTextRegistry() {
+    textDict.clear();
+    // The registry sees only active labels: open the panels whose labels it must know.
+    SetActive(gameOver, true);
+    SetActive(progressEnv, true);
+    SetParentActive(progress, true);
+    for (Text* text : GetGameObject().GetComponentsInChildren<Text>())
+        textDict.emplace(text->GetGameObject().Name(), Ref<Text>(text));
+    SetActive(gameOver, false);
+}
+
+void HUD::Start() {
+    if (Singleton* gm = Singleton::Instance()) gm->hud = this;
+    instance_ = this;
+    buttonDict.clear();
+    if (TabletLayoutApplies()) ApplyTabletLayout();
+    SetActive(build, true);
+    SetActive(levelFinished, true);
+    SetActive(gameOver, true);
+    WireButtons();
+    SetActive(build, false);
+    SetActive(gameOver, false);
+    SetInitialTexts();
+    ShowStoredToggles();
+    SetEnvProgress();
+    SetParentActive(progress, false);
+    SetActive(levelFinished, false);
+    UpdateCoins();
+    if (GameObject* message = TextObject("Message")) message->SetActive(false);
+    RegisterPickButtons();
+}
+
+bool HUD::TabletLayoutApplies() const {
+    Resolution r = Screen::CurrentResolution();
+    if (r.width <= 0) return false;
+    float aspect = static_cast<float>(r.height) / static_cast<float>(r.width);
+    return aspect <= 1.4f && SystemInfo::OperatingSystem().find("Windows") == std::string::npos;
+}
+
+void HUD::ApplyTabletLayout() {
+    SetAnchoredPosition(GameObject::Find("ProgressEnv"), {0, -50});
+    if (progress && progress->GetTransform().Parent())
+        SetAnchoredPosition(&progress->GetTransform().Parent()->GetGameObject(), {0, -50});
+    SetUniformScale(GameObject::Find("TapToPlayBg"), 0.8f);
+    SetUniformScale(GameObject::Find("Money"), 0.9f);
+    SetUniformScale(GameObject::Find("RepeatButton"), 0.9f);
+    SetUniformScale(build.Get(), 0.9f);
+    SetAnchoredPosition(build.Get(), {0, 50});
+    if (Camera* camera = Camera::Main()) camera->fieldOfView = 60;
+    tablet = true;
+}
+
+void HUD::WireButtons() {
+    for (Button* button : GetGameObject().GetComponentsInChildren<Button>()) WireButton(*button);
+}
+
+void HUD::WireButton(Button& button) {
+    const std::string& name = button.GetGameObject().Name();
+    button.onClick.AddListener([] {
+        if (AudioEffects* effects = AudioEffects::Instance()) effects->Tap();
+    });
+    if (name == "TapToPlayButton" || name == "TryAgainButton" || name == "NextLevelButton") {
+        button.onClick.AddListener(Call(this, &HUD::OnTapToPlayPressed));
+    } else if (name == "RepeatButton") {
+        // Straight to the game manager: the HUD changes none of its fields first.
+        button.onClick.AddListener([] {
+            if (Singleton* gm = Singleton::Instance()) gm->OpenLevel();
+        });
+        button.GetGameObject().SetActive(false);
+    } else if (name == "CloseButton") {
+        buttonDict.emplace(name, Ref<Button>(&button));
+        button.onClick.AddListener(Call(this, &HUD::OnClosePressed));
+        button.GetGameObject().SetActive(false);
+    } else if (name == "Vibrations") {
+        button.onClick.AddListener(Call(this, &HUD::OnVibrationsPressed, true));
+    } else if (name == "Sounds") {
+        button.onClick.AddListener(Call(this, &HUD::OnSoundsPressed, true));
+    }
+    buttonDict.emplace(name, Ref<Button>(&button));
+}
+
+void HUD::SetInitialTexts() {
+    Singleton* gm = Singleton::Instance();
+    if (!gm) return;
+    for (Text* text : GetGameObject().GetComponentsInChildren<Text>()) {
+        const std::string& name = text->GetGameObject().Name();
+        if (name == "LevelName") {
+            text->text = "LEVEL " + std::to_string(gm->currentLevel);
+        } else if (name == "CurrentLevelText") {
+            text->text = std::to_string(gm->currentLevel);
+        } else if (name == "NextLevelText") {
+            text->text = std::to_string(gm->currentLevel + 1);
+        } else if (name == "MoneyPickText") {
+            text->text = std::to_string(gm->coins) + "   ";
+            SetActive(pick, false);
+        } else if (name == "Place" || name == "TutorialText") {
+            text->GetGameObject().SetActive(false);
+        }
+    }
+}
+
+void HUD::RegisterPickButtons() {
+    SetActive(pick, true);
+    // Neither gets the tap sound; the buy button's listener is set each time the pick screen opens.
+    if (GameObject* o = GameObject::Find("Pick/PickBottom/PickButtons/Buttons/GetDiamonds50Button"))
+        if (auto* b = o->GetComponent<Button>()) buttonDict.emplace("GetDiamonds50Button", Ref<Button>(b));
+    if (GameObject* o = GameObject::Find("Pick/PickBottom/PickButtons/Buttons/BuyButton"))
+        if (auto* b = o->GetComponent<Button>()) buttonDict.emplace("BuyButton", Ref<Button>(b));
+    SetActive(pick, false);
+}
+
+void HUD::SetText(const std::string& objectName, const std::string& text) {
+    if (Text* label = FindText(objectName)) {
+        label->text = text;
+        label->GetGameObject().SetActive(true);
+    }
+}
+
+void HUD::HideText(const std::string& objectName) {
+    if (GameObject* o = TextObject(objectName)) o->SetActive(false);
+}
+
+// --- Look-ups ---------------------------------------------------------------------------------
+
+Button* HUD::FindButton(std::string_view name) const {
+    auto it = buttonDict.find(std::string(name));
+    return it == buttonDict.end() ? nullptr : it->second.Get();
+}
+
+Text* HUD::FindText(std::string_view name) const {
+    auto it = textDict.find(std::string(name));
+    return it == textDict.end() ? nullptr : it->second.Get();
+}
+
+GameObject* HUD::ButtonObject(std::string_view name) const {
+    Button* b = FindButton(name);
+    return b ? &b->GetGameObject() : nullptr;
+}
+
+GameObject* HUD::TextObject(std::string_view name) const {
+    Text* t = FindText(name);
+    return t ? &t->GetGameObject() : nullptr;
+}
+
+void HUD::SetActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
+void HUD::SetParentActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* o = object.Get())
+        if (Transform* p = o->GetTransform().Parent()) p->GetGameObject().SetActive(active);
+}
+
+void HUD::PlayDefaultClip(GameObject* object) {
+    if (!object) return;
+    if (auto* player = object->GetComponent<ClipPlayer>()) player->Play();
+}
+
+void HUD::PlayClip(GameObject* object, std::string_view clip) {
+    if (!object) return;
+    if (auto* player = object->GetComponent<ClipPlayer>()) player->Play(clip);
+}
+
+}  // namespace qb

@@ -1,0 +1,105 @@
+// The quenbrook executable's commands, run as a player or developer would run them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "game/save.h"
+#include "game/save_files.h"
+#include "support/harness.h"
+
+namespace qb {
+namespace {
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error
+};
+
+CommandResult Quenbrook(const std::string& arguments) {
+    CommandResult r;
+    std::string command = std::string("'") + QB_QUENBROOK_EXE + "' " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
+    int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string DataDirArg(const test::TempDir& dir) {
+    return "--data-dir '" + dir.Path().string() + "'";
+}
+
+TEST(SaveShow, PrintsTheRecordAsJson) {
+    test::TempDir dir;
+    Save record;
+    record.currentLevel = 37;
+    record.coins = 12;
+    record.colorsOwned = std::vector<bool>{true, false};
+    record.bricksOwned.reset();
+    test::WriteBytes(dir.Path() / SaveFormat::FILE_NAME, EncodeSave(record));
+    CommandResult r = Quenbrook("save show " + DataDirArg(dir));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    nlohmann::json shown = nlohmann::json::parse(r.output, nullptr, false);
+    ASSERT_FALSE(shown.is_discarded()) << r.output;
+    EXPECT_EQ(shown["currentLevel"], 37);
+    EXPECT_EQ(shown["coins"], 12);
+    EXPECT_EQ(shown["charsOwned"], nlohmann::json::array());
+    EXPECT_EQ(shown["colorsOwned"], (nlohmann::json{true, false}));
+    EXPECT_TRUE(shown["bricksOwned"].is_null());
+    EXPECT_EQ(shown.size(), 13u);
+}
+
+TEST(SaveShow, SaysSoForADamagedFileAndLeavesIt) {
+    test::TempDir dir;
+    const auto file = dir.Path() / SaveFormat::FILE_NAME;
+    std::string bytes = EncodeSave(Save{});
+    bytes[30] = static_cast<char>(bytes[30] ^ 1);
+    test::WriteBytes(file, bytes);
+    CommandResult r = Quenbrook("save show " + DataDirArg(dir));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("damaged"), std::string::npos) << r.output;
+    EXPECT_EQ(test::ReadBytes(file), bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+        << "nothing moved or added";
+
+    std::filesystem::remove(file);
+    CommandResult missing = Quenbrook("save show " + DataDirArg(dir));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("no save file"), std::string::npos) << missing.output;
+}
+
+TEST(Sim, OpensTheSavedLevelAndSaysWhich) {
+    struct Case {
+        std::optional<int> savedLevel;
+        const char* line;
+    } cases[] = {{std::nullopt, "opened Level1 (level 1)\n"}, {37, "opened Level7 (level 37)\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::TempDir dir;
+        if (c.savedLevel) {
+            Save record;
+            record.currentLevel = *c.savedLevel;
+            test::WriteBytes(dir.Path() / SaveFormat::FILE_NAME, EncodeSave(record));
+        }
+        CommandResult r = Quenbrook("sim --frames 10 " + DataDirArg(dir));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output.rfind(c.line, 0), 0u) << r.output;
+        EXPECT_EQ(test::ReadRecord(dir.Path() / SaveFormat::FILE_NAME).currentLevel,
+                  c.savedLevel.value_or(1));
+    }
+}
+
+TEST(Sim, MakesTheDataDirectoryOnAFirstRun) {
+    test::TempDir dir;
+    const auto nested = dir.Path() / "share" / "quenbrook";
+    CommandResult r = Quenbrook("--data-dir '" + nested.string() + "' sim --frames 2");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(nested / SaveFormat::FILE_NAME)) << r.output;
+}
+
+}  // namespace
+}  // namespace qb

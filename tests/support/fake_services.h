@@ -1,0 +1,34 @@
+#pragma once
+// The recording fakes of every service, installed into an engine, writing to one shared call log so a
+// test sees the order of calls across services.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/sdk/services.h"
+
+namespace qb::test {
+
+class FakeServices {
+public:
+    explicit FakeServices(Engine& engine);
+
+    RecordingAds& Ads() { return *ads_; }
+    RecordingAnalytics& Analytics() { return *analytics_; }
+    RecordingGameAnalytics& GameAnalytics() { return *gameAnalytics_; }
+    RecordingStoreReview& StoreReview() { return *storeReview_; }
+
+    /// Every call so far, across the services, in order; then an empty log.
+    std::vector<std::string> TakeCalls() { return log_->Take(); }
+    const std::vector<std::string>& Calls() const { return log_->lines; }
+
+private:
+    std::shared_ptr<CallLog> log_;
+    RecordingAds* ads_;
+    RecordingAnalytics* analytics_;
+    RecordingGameAnalytics* gameAnalytics_;
+    RecordingStoreReview* storeReview_;
+};
+
+}  // namespace qb::test
