@@ -4,6 +4,9 @@
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/component_type.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -29,6 +32,9 @@ void RegisterPlatformComponents() {
     r.Register<Button>("Button");
     r.Register<ClipPlayer>("ClipPlayer");
     r.Register<Animator>("Animator");
+    r.Register<BoxCollider>("BoxCollider");
+    r.Register<Rigidbody>("Rigidbody");
+    r.Register<CharacterController>("CharacterController");
 }
 
 }  // namespace qb

@@ -124,17 +124,7 @@ public:
     GameObject* Active(const std::string& path) { return h.GetEngine().Find("HUD/" + path); }
     /// An object below the HUD by path, inactive ones included.
     static GameObject* Below(HUD& hud, const std::string& path) {
-        Transform* t = &hud.GetTransform();
-        for (size_t start = 0; t;) {
-            size_t slash = path.find('/', start);
-            std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-            Transform* next = nullptr;
-            for (Transform* c : t->Children())
-                if (c->GetGameObject().Name() == name) next = c;
-            t = next;
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
+        Transform* t = hud.GetTransform().FindAny(path);
         return t ? &t->GetGameObject() : nullptr;
     }
     /// Sprite shown by an image, found even when inactive.

@@ -118,21 +118,9 @@ ClipCurve ReadCurve(const json& j, const std::string& where) {
 }
 
 GameObject* Descend(GameObject& from, std::string_view path) {
-    GameObject* o = &from;
-    while (!path.empty()) {
-        size_t slash = path.find('/');
-        std::string_view name = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        GameObject* next = nullptr;
-        for (Transform* c : o->GetTransform().Children())
-            if (c->GetGameObject().Name() == name) {
-                next = &c->GetGameObject();
-                break;
-            }
-        if (!next) return nullptr;
-        o = next;
-    }
-    return o;
+    // Inactive objects count: a clip may switch them on.
+    Transform* t = path.empty() ? &from.GetTransform() : from.GetTransform().FindAny(path);
+    return t ? &t->GetGameObject() : nullptr;
 }
 
 Vec3 Write(Vec3 current, const ClipCurve& c, const std::array<float, 4>& v) {

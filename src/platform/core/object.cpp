@@ -133,6 +133,23 @@ Transform* Transform::Find(std::string_view path) const {
     return nullptr;
 }
 
+Transform* Transform::FindAny(std::string_view path) {
+    Transform* t = this;
+    while (t && !path.empty() && path != ".") {
+        std::string_view rest;
+        std::string_view name = FirstSegment(path, rest);
+        Transform* next = nullptr;
+        for (Transform* c : t->children_)
+            if (c->owner_->Name() == name) {
+                next = c;
+                break;
+            }
+        t = next;
+        path = rest;
+    }
+    return t;
+}
+
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->parent_)
         if (t == &ancestor) return true;

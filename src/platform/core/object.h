@@ -71,6 +71,9 @@ public:
     void SetSiblingIndex(int index);
     /// Finds an active descendant by a slash-separated path of names ("Panel/Button").
     Transform* Find(std::string_view path) const;
+    /// The same, inactive descendants included, for data that may point anywhere (scene files, clips);
+    /// "" and "." name this transform itself.
+    Transform* FindAny(std::string_view path);
     bool IsChildOf(const Transform& ancestor) const;
     Transform& Root();
 

@@ -212,23 +212,9 @@ private:
         return nullptr;
     }
 
-    /// Follows a path of names below an object, inactive objects included: data may point anywhere.
     static GameObject* Descend(GameObject& from, std::string_view path) {
-        GameObject* o = &from;
-        while (!path.empty() && path != ".") {
-            size_t slash = path.find('/');
-            std::string_view name = path.substr(0, slash);
-            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-            GameObject* next = nullptr;
-            for (Transform* c : o->GetTransform().Children())
-                if (c->GetGameObject().Name() == name) {
-                    next = &c->GetGameObject();
-                    break;
-                }
-            if (!next) return nullptr;
-            o = next;
-        }
-        return o;
+        Transform* t = from.GetTransform().FindAny(path);
+        return t ? &t->GetGameObject() : nullptr;
     }
 
     GameObject* ResolvePath(const std::string& path, const Document& doc) const {

@@ -1,0 +1,188 @@
+#pragma once
+// Inside the physics world: what each collider, body and controller has in Bullet. Only the
+// physics layer's own sources and tests include this.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/rigidbody.h"
+
+namespace qb::detail {
+
+// Collision filter groups: what a Bullet object stands for.
+enum Group : int {
+    GROUP_STATIC = 1,          // solid collider without a rigid body
+    GROUP_STATIC_TRIGGER = 2,  // trigger without a rigid body
+    GROUP_KINEMATIC = 4,
+    GROUP_DYNAMIC = 8,
+    GROUP_BODY_TRIGGER = 16,  // trigger carried by a rigid body
+    GROUP_CONTROLLER = 32,
+};
+/// The groups a group pairs with in the simulation (contacts and trigger overlaps).
+int MaskOf(int group);
+/// The groups that block a controller's sweeps.
+/// Friction of every collider; Bullet multiplies the two of a contact, giving 0.6.
+inline constexpr float FRICTION = 0.7745967f;
+/// How much farther than its skin a controller looks for what it touches.
+inline constexpr float PROBE_MARGIN = 0.01f;
+inline constexpr int CONTROLLER_BLOCKERS = GROUP_STATIC | GROUP_KINEMATIC | GROUP_DYNAMIC | GROUP_CONTROLLER;
+
+struct BodyState;
+
+/// What a Bullet object's user pointer leads to.
+struct Entry {
+    enum class Kind : uint8_t { Collider, Body, Controller };
+    explicit Entry(Kind k) : kind(k) {}
+    virtual ~Entry() = default;
+
+    Kind kind;
+    uint64_t serial = 0;           // order of arrival in the world: orders pairs and events
+    GameObject* owner = nullptr;   // the component's object
+    Transform* transform = nullptr;  // the owner's, kept to spare the sync a hop per component
+    Collider* collider = nullptr;  // null for a body
+};
+
+struct ColliderState : Entry {
+    ColliderState() : Entry(Kind::Collider) {}
+
+    BoxCollider* box = nullptr;
+    BodyState* body = nullptr;  // the rigid body it belongs to, if any
+    bool part = false;          // a solid part of the body's shape, with no Bullet object of its own
+    bool needsBind = true;      // its body or kind may have changed
+    // Standalone colliders (static ones and triggers) have their own object.
+    std::unique_ptr<btBoxShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    // What the Bullet side was built from.
+    Vec3 center, size, halfExtents;
+    bool isTrigger = false;
+};
+
+struct BodyState : Entry {
+    BodyState() : Entry(Kind::Body) {}
+
+    struct PartPose {
+        Vec3 position;  // in the rigid body's frame, its scale applied
+        Quat rotation;
+        Vec3 halfExtents;
+        friend bool operator==(const PartPose&, const PartPose&) = default;
+    };
+
+    Rigidbody* rb = nullptr;
+    std::unique_ptr<btRigidBody> object;
+    std::unique_ptr<btCompoundShape> compound;  // several parts, or none
+    std::vector<std::unique_ptr<btBoxShape>> boxes;
+    btCollisionShape* shape = nullptr;
+    std::vector<ColliderState*> parts;  // by serial; compound child i is parts[i]
+    std::vector<PartPose> builtPoses;
+    btTransform comOffset = btTransform::getIdentity();  // body frame within the rigid body's frame
+    bool inWorld = false;
+    bool shapeDirty = true;
+    bool partsMoved = false;
+    bool wasActive = false;
+    // The settings Bullet has.
+    bool kinematic = false;
+    bool useGravity = true;
+    bool freezeRotation = false;
+    float mass = 0, drag = -1, angularDrag = -1;
+    Vec3 lastVelocity;
+};
+
+struct ControllerState : Entry {
+    ControllerState() : Entry(Kind::Controller) {}
+
+    CharacterController* controller = nullptr;
+    std::unique_ptr<btCapsuleShape> shape;       // the capsule itself, in the world
+    std::unique_ptr<btCapsuleShape> sweepShape;  // grown by the skin width
+    std::unique_ptr<btCapsuleShape> probeShape;  // grown a little more, to find what it touches
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionObject> query;  // never in the world: carries shapes for contact tests
+    // As built, with the object's scale applied.
+    float radius = -1, height = -1, skin = -1;
+    float fieldRadius = -1, fieldHeight = -1, fieldSkin = -1;
+};
+
+/// A trigger overlap between two colliders, by serial (a < b).
+struct Overlap {
+    uint64_t a = 0, b = 0;
+    // Component ids, looked up in the world's own engine; first: the trigger (or the earlier of two).
+    SlotId first, second;
+    friend bool operator<(const Overlap& x, const Overlap& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+    friend bool operator==(const Overlap& x, const Overlap& y) { return x.a == y.a && x.b == y.b; }
+};
+
+struct WorldImpl;
+
+/// Decides which pairs the broadphase keeps, beyond the group masks.
+class PairFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+/// Reaches the private parts of the physics components.
+struct WorldAccess {
+    static Entry*& EntryOf(Collider& c) { return c.entry_; }
+    static BodyState*& StateOf(Rigidbody& r) { return r.state_; }
+    static Vec3& PendingForce(Rigidbody& r) { return r.pendingForce_; }
+    static CollisionFlags& Flags(CharacterController& c) { return c.lastFlags_; }
+};
+
+struct WorldImpl {
+    explicit WorldImpl(Engine& engine);
+    ~WorldImpl();
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    Engine& engine;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    Vec3 gravity{0, -9.81f, 0};
+    uint64_t nextSerial = 1;
+
+    // In order of arrival; removal keeps the order of the rest.
+    std::vector<std::unique_ptr<ColliderState>> colliders;
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::vector<std::unique_ptr<ControllerState>> controllers;
+    std::vector<Overlap> overlaps;  // sorted
+    std::vector<Transform*> touched;
+
+    // world_sync.cpp
+    void Sync();
+    void SyncCollider(ColliderState& cs);
+    void SyncBody(BodyState& bs);
+    void SyncController(ControllerState& ks);
+    void Bind(ColliderState& cs, BodyState* body, bool part);
+    void RebuildBody(BodyState& bs);
+    void ApplyBodySettings(BodyState& bs);
+    BodyState* FindBody(const Collider& c) const;
+    void WriteBack();
+    void ApplyForces();
+    /// Wakes dynamic bodies whose bounds meet the object's (before it moves away or leaves).
+    void WakeAround(const btCollisionObject& object);
+
+    // physics_world.cpp
+    /// The collider a Bullet object stands for; `child` picks a part of a body's compound.
+    Entry* EntryOfHit(const btCollisionObject* object, int child) const;
+    /// A collider by component id, null once it is gone or out of the world.
+    Collider* LiveCollider(SlotId id) const;
+    void DispatchTriggers();
+    void ForgetOverlaps(uint64_t serial);
+};
+
+/// The pose of a part in its rigid body's frame, from local poses only (no world round trip).
+BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransform);
+/// Calls `hook` on every enabled component of an active object, tolerating changes made by hooks.
+void SendToComponents(Engine& engine, GameObject& target, const std::function<void(Component&)>& hook);
+
+// controller_motion.cpp
+CollisionFlags MoveController(WorldImpl& w, ControllerState& ks, Vec3 displacement);
+
+}  // namespace qb::detail

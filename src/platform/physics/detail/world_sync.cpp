@@ -1,0 +1,421 @@
+// Keeping Bullet in step with the scene: colliders, bodies and controllers follow their transforms
+// and settings; dynamic bodies write their poses back after the step.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/time.h"
+#include "platform/physics/detail/bullet_math.h"
+#include "platform/physics/detail/world_state.h"
+
+namespace qb::detail {
+
+namespace {
+constexpr float MIN_HALF_EXTENT = 0.0005f;
+constexpr float BOX_MARGIN = 0.005f;
+constexpr float MIN_MASS = 1e-4f;
+constexpr float MIN_RADIUS = 0.001f;
+constexpr float MIN_SKIN = 0.001f;
+constexpr float WAKE_MARGIN = 0.05f;
+
+Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents) {
+    Vec3 h = Abs(halfExtents);
+    auto box = std::make_unique<btBoxShape>(btVector3(std::max(h.x, MIN_HALF_EXTENT), std::max(h.y, MIN_HALF_EXTENT),
+                                                      std::max(h.z, MIN_HALF_EXTENT)));
+    // Bullet rounds a box's edges, inside the box, by its margin (0.04 by default): over the seam of
+    // two floor boxes that rounding is a crease a capsule dips into. A small margin keeps it flat.
+    box->setMargin(std::min(box->getMargin(), BOX_MARGIN));
+    return box;
+}
+
+/// Bullet scales velocity by (1 - d)^dt each step; this d gives 1 / (1 + drag × dt) per fixed step.
+float DampingOf(float drag) {
+    if (!(drag > 0)) return 0;
+    const float dt = Time::fixedDeltaTime;
+    float keep = 1.0f / (1.0f + drag * dt);
+    return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
+}
+
+btVector3 InertiaOf(const BodyState& bs, float mass) {
+    // A body without colliders still needs a finite inertia: that of a unit cube.
+    if (bs.parts.empty()) return btVector3(1, 1, 1) * (mass / 6.0f);
+    btVector3 inertia(0, 0, 0);
+    bs.shape->calculateLocalInertia(mass, inertia);
+    return inertia;
+}
+
+void BuildShape(BodyState& bs, const Transform& bodyTransform) {
+    bs.builtPoses.clear();
+    for (ColliderState* p : bs.parts) bs.builtPoses.push_back(PartPoseOf(*p->box, bodyTransform));
+    bs.boxes.clear();
+    bs.compound.reset();
+    if (bs.parts.size() == 1) {
+        // One box is simulated as itself, its centre the centre of mass: no compound overhead.
+        const BodyState::PartPose& pose = bs.builtPoses[0];
+        bs.boxes.push_back(MakeBox(pose.halfExtents));
+        bs.shape = bs.boxes.back().get();
+        bs.comOffset = MakePose(pose.position, pose.rotation);
+        return;
+    }
+    bs.compound = std::make_unique<btCompoundShape>();
+    btVector3 com(0, 0, 0);
+    btScalar volume = 0;
+    for (const BodyState::PartPose& pose : bs.builtPoses) {
+        btScalar v = pose.halfExtents.x * pose.halfExtents.y * pose.halfExtents.z;
+        com += ToBt(pose.position) * v;
+        volume += v;
+    }
+    if (volume > 0) com /= volume;
+    bs.comOffset = btTransform(btQuaternion::getIdentity(), com);
+    for (const BodyState::PartPose& pose : bs.builtPoses) {
+        bs.boxes.push_back(MakeBox(pose.halfExtents));
+        bs.compound->addChildShape(btTransform(ToBt(pose.rotation), ToBt(pose.position) - com), bs.boxes.back().get());
+    }
+    bs.shape = bs.compound.get();
+}
+
+btTransform BodyPoseOf(const BodyState& bs) {
+    const Transform& t = bs.rb->GetTransform();
+    return MakePose(t.Position(), t.Rotation()) * bs.comOffset;
+}
+
+/// Makes the body kinematic or dynamic as its component says; returns its collision group.
+int SetMotionKind(BodyState& bs) {
+    btRigidBody& body = *bs.object;
+    bs.kinematic = bs.rb->isKinematic;
+    bs.mass = bs.rb->mass;
+    if (bs.kinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        // Mass 0 marks a Bullet body static; a kinematic one is not, so it is stepped and pushes.
+        body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.forceActivationState(DISABLE_DEACTIVATION);
+        return GROUP_KINEMATIC;
+    }
+    float m = std::max(bs.rb->mass, MIN_MASS);
+    body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setMassProps(m, InertiaOf(bs, m));
+    body.forceActivationState(ACTIVE_TAG);
+    body.setDeactivationTime(0);
+    return GROUP_DYNAMIC;
+}
+
+struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (btRigidBody* body = btRigidBody::upcast(o); body && !body->isStaticOrKinematicObject()) body->activate(true);
+        return true;
+    }
+};
+}  // namespace
+
+BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransform) {
+    Vec3 p = c.center;
+    Quat r = Quat::Identity();
+    Vec3 scale = Vec3::One();
+    for (const Transform* t = &c.GetTransform(); t && t != &bodyTransform; t = t->Parent()) {
+        p = t->LocalPosition() + t->LocalRotation() * Scale(t->LocalScale(), p);
+        r = t->LocalRotation() * r;
+        scale = Scale(t->LocalScale(), scale);
+    }
+    Vec3 bodyScale = bodyTransform.LossyScale();
+    return {Scale(bodyScale, p), r, Abs(Scale(Scale(bodyScale, scale), c.size) * 0.5f)};
+}
+
+void WorldImpl::Sync() {
+    touched.clear();
+    for (auto& cs : colliders) SyncCollider(*cs);
+    for (auto& bs : bodies) SyncBody(*bs);
+    for (auto& ks : controllers) SyncController(*ks);
+    // Read by every loop above, so cleared only now.
+    for (Transform* t : touched) t->hasChanged = false;
+}
+
+BodyState* WorldImpl::FindBody(const Collider& c) const {
+    for (const Transform* t = &c.GetTransform(); t; t = t->Parent())
+        for (auto& comp : t->GetGameObject().Components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+                if (BodyState* bs = WorldAccess::StateOf(*rb)) return bs;
+    return nullptr;
+}
+
+void WorldImpl::SyncCollider(ColliderState& cs) {
+    // This runs for every collider before every step and move: the common case must be cheap.
+    BoxCollider& c = *cs.box;
+    Transform& t = *cs.transform;
+    if (!cs.needsBind && !t.hasChanged && c.center == cs.center && c.size == cs.size && c.isTrigger == cs.isTrigger)
+        return;
+    touched.push_back(&t);
+
+    BodyState* body = FindBody(c);
+    bool part = body && !c.isTrigger;
+    if (cs.needsBind || body != cs.body || part != cs.part || c.isTrigger != cs.isTrigger) {
+        cs.isTrigger = c.isTrigger;
+        Bind(cs, body, part);
+    }
+    cs.center = c.center;
+    cs.size = c.size;
+    cs.needsBind = false;
+    if (cs.part) {
+        cs.body->partsMoved = true;
+        return;
+    }
+    Vec3 he = c.WorldHalfExtents();
+    if (he != cs.halfExtents) {
+        auto shape = MakeBox(he);
+        int group = cs.object->getBroadphaseHandle()->m_collisionFilterGroup;
+        world.removeCollisionObject(cs.object.get());
+        cs.object->setCollisionShape(shape.get());
+        cs.shape = std::move(shape);
+        cs.halfExtents = he;
+        world.addCollisionObject(cs.object.get(), group, MaskOf(group));
+    }
+    // Whatever rested on or against a moved solid must notice it; triggers push nothing.
+    if (!cs.isTrigger) WakeAround(*cs.object);
+    cs.object->setWorldTransform(MakePose(c.WorldCenter(), t.Rotation()));
+    world.updateSingleAabb(cs.object.get());
+    if (!cs.isTrigger) WakeAround(*cs.object);
+}
+
+void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
+    if (cs.object) {
+        // A solid leaving its place may have held something up.
+        if (cs.object->hasContactResponse()) WakeAround(*cs.object);
+        world.removeCollisionObject(cs.object.get());
+        cs.object.reset();
+        cs.shape.reset();
+    }
+    if (cs.part && cs.body) {
+        std::erase(cs.body->parts, &cs);
+        cs.body->shapeDirty = true;
+    }
+    cs.body = body;
+    cs.part = part;
+    if (part) {
+        auto& parts = body->parts;
+        auto at = std::lower_bound(parts.begin(), parts.end(), cs.serial,
+                                   [](const ColliderState* p, uint64_t s) { return p->serial < s; });
+        parts.insert(at, &cs);
+        body->shapeDirty = true;
+        return;
+    }
+    const bool trigger = cs.isTrigger;
+    cs.halfExtents = cs.box->WorldHalfExtents();
+    cs.shape = MakeBox(cs.halfExtents);
+    cs.object = std::make_unique<btCollisionObject>();
+    cs.object->setCollisionShape(cs.shape.get());
+    cs.object->setUserPointer(static_cast<Entry*>(&cs));
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    cs.object->setCollisionFlags(flags);
+    cs.object->setFriction(FRICTION);
+    cs.object->setWorldTransform(MakePose(cs.box->WorldCenter(), cs.box->GetTransform().Rotation()));
+    // Like Bullet's own static bodies, statics rest: they take part only when something awake meets
+    // them. A trigger riding on a body must stay awake to notice what it passes.
+    cs.object->setActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    int group = !trigger ? GROUP_STATIC : (body ? GROUP_BODY_TRIGGER : GROUP_STATIC_TRIGGER);
+    world.addCollisionObject(cs.object.get(), group, MaskOf(group));
+}
+
+void WorldImpl::SyncBody(BodyState& bs) {
+    Rigidbody& rb = *bs.rb;
+    Transform& t = *bs.transform;
+    const bool moved = t.hasChanged;
+    if (moved) touched.push_back(&t);
+    if (bs.partsMoved) {
+        bs.partsMoved = false;
+        if (bs.builtPoses.size() != bs.parts.size()) bs.shapeDirty = true;
+        for (size_t i = 0; !bs.shapeDirty && i < bs.parts.size(); ++i)
+            if (!(PartPoseOf(*bs.parts[i]->box, t) == bs.builtPoses[i])) bs.shapeDirty = true;
+    }
+    if (bs.shapeDirty || rb.isKinematic != bs.kinematic || !bs.inWorld) {
+        RebuildBody(bs);
+        return;
+    }
+    ApplyBodySettings(bs);
+    if (!moved) return;
+    btRigidBody& body = *bs.object;
+    btTransform pose = BodyPoseOf(bs);
+    body.setWorldTransform(pose);
+    // A kinematic body keeps its previous pose as the start of this step's motion, which gives
+    // it a velocity to push with; a dynamic one is simply put there.
+    if (!bs.kinematic) {
+        body.setInterpolationWorldTransform(pose);
+        body.activate(true);
+    }
+    world.updateSingleAabb(&body);
+}
+
+void WorldImpl::RebuildBody(BodyState& bs) {
+    Rigidbody& rb = *bs.rb;
+    btVector3 linear = ToBt(rb.velocity);
+    btVector3 angular(0, 0, 0);
+    if (bs.inWorld && !bs.kinematic && !rb.isKinematic && rb.velocity == bs.lastVelocity) {
+        linear = bs.object->getLinearVelocity();
+        angular = bs.object->getAngularVelocity();
+    }
+    if (bs.inWorld) {
+        WakeAround(*bs.object);
+        world.removeRigidBody(bs.object.get());
+        bs.inWorld = false;
+    }
+    // The old shapes stay alive until the body holds the new one.
+    auto oldCompound = std::move(bs.compound);
+    auto oldBoxes = std::move(bs.boxes);
+    BuildShape(bs, rb.GetTransform());
+    if (!bs.object) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, bs.shape);
+        info.m_friction = FRICTION;
+        bs.object = std::make_unique<btRigidBody>(info);
+        bs.object->setUserPointer(static_cast<Entry*>(&bs));
+    } else {
+        bs.object->setCollisionShape(bs.shape);
+    }
+    btRigidBody& body = *bs.object;
+    int group = SetMotionKind(bs);
+    if (bs.kinematic) {
+        linear = angular = btVector3(0, 0, 0);
+        rb.velocity = {};
+    }
+    body.updateInertiaTensor();
+    btTransform pose = BodyPoseOf(bs);
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    body.setLinearVelocity(linear);
+    body.setAngularVelocity(angular);
+    body.setInterpolationLinearVelocity(linear);
+    body.setInterpolationAngularVelocity(angular);
+    body.clearForces();
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    world.addRigidBody(&body, group, MaskOf(group));
+    bs.inWorld = true;
+    bs.shapeDirty = false;
+    bs.wasActive = true;
+    bs.useGravity = !rb.useGravity;  // forces the settings below to be applied
+    bs.freezeRotation = !rb.freezeRotation;
+    bs.drag = bs.angularDrag = -1;
+    bs.lastVelocity = rb.velocity;
+    ApplyBodySettings(bs);
+}
+
+void WorldImpl::ApplyBodySettings(BodyState& bs) {
+    Rigidbody& rb = *bs.rb;
+    btRigidBody& body = *bs.object;
+    if (!bs.kinematic) {
+        if (rb.mass != bs.mass) {
+            float m = std::max(rb.mass, MIN_MASS);
+            body.setMassProps(m, InertiaOf(bs, m));
+            body.updateInertiaTensor();
+            bs.mass = rb.mass;
+            body.activate(true);
+        }
+        if (rb.velocity != bs.lastVelocity) {
+            body.setLinearVelocity(ToBt(rb.velocity));
+            bs.lastVelocity = rb.velocity;
+            body.activate(true);
+        }
+    }
+    if (rb.useGravity != bs.useGravity) {
+        bs.useGravity = rb.useGravity;
+        body.setGravity(rb.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
+        if (!bs.kinematic) body.activate(true);
+    }
+    if (rb.freezeRotation != bs.freezeRotation) {
+        bs.freezeRotation = rb.freezeRotation;
+        body.setAngularFactor(rb.freezeRotation ? 0 : 1);
+        if (rb.freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (rb.drag != bs.drag || rb.angularDrag != bs.angularDrag) {
+        bs.drag = rb.drag;
+        bs.angularDrag = rb.angularDrag;
+        body.setDamping(DampingOf(rb.drag), DampingOf(rb.angularDrag));
+    }
+}
+
+void WorldImpl::ApplyForces() {
+    for (auto& bs : bodies) {
+        Vec3& force = WorldAccess::PendingForce(*bs->rb);
+        if (force == Vec3{}) continue;
+        if (bs->inWorld && !bs->kinematic) {
+            bs->object->applyCentralForce(ToBt(force));
+            bs->object->activate(true);
+        }
+        force = {};
+    }
+}
+
+void WorldImpl::WriteBack() {
+    for (auto& bs : bodies) {
+        if (!bs->inWorld || bs->kinematic) continue;
+        btRigidBody& body = *bs->object;
+        const bool active = body.isActive();
+        // The step that puts a body to sleep still moved it: write that pose too.
+        if (active || bs->wasActive) {
+            Rigidbody& rb = *bs->rb;
+            btTransform pose = body.getWorldTransform() * bs->comOffset.inverse();
+            Transform& t = rb.GetTransform();
+            t.SetPosition(FromBt(pose.getOrigin()));
+            t.SetRotation(FromBt(pose.getRotation()));
+            // Our own write, not a move by the game.
+            t.hasChanged = false;
+            rb.velocity = FromBt(body.getLinearVelocity());
+            bs->lastVelocity = rb.velocity;
+        }
+        bs->wasActive = active;
+    }
+}
+
+void WorldImpl::WakeAround(const btCollisionObject& object) {
+    if (!object.getBroadphaseHandle()) return;
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    btVector3 margin(WAKE_MARGIN, WAKE_MARGIN, WAKE_MARGIN);
+    Waker waker;
+    broadphase.aabbTest(lo - margin, hi + margin, waker);
+}
+
+void WorldImpl::SyncController(ControllerState& ks) {
+    CharacterController& cc = *ks.controller;
+    Transform& t = *ks.transform;
+    bool edited = cc.radius != ks.fieldRadius || cc.height != ks.fieldHeight || cc.skinWidth != ks.fieldSkin;
+    if (!t.hasChanged && !edited && ks.object) return;
+    touched.push_back(&t);
+    ks.fieldRadius = cc.radius;
+    ks.fieldHeight = cc.height;
+    ks.fieldSkin = cc.skinWidth;
+
+    // The capsule stays upright: radius scales with the wider horizontal axis, height with y.
+    Vec3 s = Abs(t.LossyScale());
+    float r = std::max(std::fabs(cc.radius) * std::max(s.x, s.z), MIN_RADIUS);
+    float h = std::max(std::fabs(cc.height) * s.y, 2 * r);
+    float skin = std::max(cc.skinWidth, MIN_SKIN);
+    if (r != ks.radius || h != ks.height || skin != ks.skin) {
+        ks.radius = r;
+        ks.height = h;
+        ks.skin = skin;
+        float cylinder = h - 2 * r;
+        auto shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        ks.sweepShape = std::make_unique<btCapsuleShape>(r + skin, cylinder);
+        ks.probeShape = std::make_unique<btCapsuleShape>(r + skin + PROBE_MARGIN, cylinder);
+        if (!ks.query) ks.query = std::make_unique<btCollisionObject>();
+        ks.query->setCollisionShape(ks.sweepShape.get());
+        if (!ks.object) {
+            ks.object = std::make_unique<btCollisionObject>();
+            ks.object->setUserPointer(static_cast<Entry*>(&ks));
+            ks.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+            ks.object->setFriction(FRICTION);
+            ks.object->forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            world.removeCollisionObject(ks.object.get());
+        }
+        ks.object->setCollisionShape(shape.get());
+        ks.shape = std::move(shape);
+        ks.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(cc.WorldCenter())));
+        world.addCollisionObject(ks.object.get(), GROUP_CONTROLLER, MaskOf(GROUP_CONTROLLER));
+    }
+    ks.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(cc.WorldCenter())));
+    world.updateSingleAabb(ks.object.get());
+}
+
+}  // namespace qb::detail

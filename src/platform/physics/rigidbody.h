@@ -1,0 +1,67 @@
+#pragma once
+// A rigid body moves its object, and the colliders of its object and of the objects below it that
+// have no rigid body of their own, as one solid. Kinematic bodies follow their transforms; dynamic
+// ones are moved by the simulation and write their pose back after each fixed step.
+#include "platform/core/component_type.h"
+#include "platform/core/object.h"
+
+namespace qb {
+
+namespace detail {
+struct BodyState;
+struct WorldAccess;
+}  // namespace detail
+
+class Rigidbody : public Component {
+public:
+    float mass = 1;
+    /// Linear and angular drag per second: each step scales velocity by 1 / (1 + drag × dt).
+    float drag = 0;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    /// Keeps the body from turning: contacts and forces move it without rotating it.
+    bool freezeRotation = false;
+    /// World velocity in units per second: refreshed after every fixed step; a value written here
+    /// takes effect at the next step. Becoming kinematic clears it.
+    Vec3 velocity;
+
+    Rigidbody() = default;
+    // A copy is a new body: it takes the settings, not the place in the world or pending forces.
+    Rigidbody(const Rigidbody& o)
+        : Component(o),
+          mass(o.mass),
+          drag(o.drag),
+          angularDrag(o.angularDrag),
+          useGravity(o.useGravity),
+          isKinematic(o.isKinematic),
+          freezeRotation(o.freezeRotation),
+          velocity(o.velocity) {}
+
+    static void Reflect(TypeBuilder<Rigidbody>& t) {
+        t.Field("mass", &Rigidbody::mass)
+            .Field("drag", &Rigidbody::drag)
+            .Field("angularDrag", &Rigidbody::angularDrag)
+            .Field("useGravity", &Rigidbody::useGravity)
+            .Field("isKinematic", &Rigidbody::isKinematic)
+            .Field("freezeRotation", &Rigidbody::freezeRotation)
+            .Field("velocity", &Rigidbody::velocity);
+    }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    /// Adds a force in newtons that acts over the next fixed step only; ignored while kinematic.
+    void AddForce(Vec3 force);
+    /// True while the simulation has put the body to rest.
+    bool IsSleeping() const;
+    /// Wakes a resting body so that the next steps move it again.
+    void WakeUp();
+
+private:
+    friend struct detail::WorldAccess;
+    Vec3 pendingForce_;
+    detail::BodyState* state_ = nullptr;
+};
+
+}  // namespace qb
