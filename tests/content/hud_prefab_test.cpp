@@ -32,20 +32,9 @@ constexpr const char* LEVEL_SCENE = R"({"objects": [
   {"prefab": "Prefabs/AudioEffects"},
   {"prefab": "Prefabs/HUD"}]})";
 
-/// An object below `root` by a path of child names, inactive ones included.
+/// An object below `root` by a path of child names, inactive ones included, as clips resolve them.
 GameObject* Below(GameObject& root, const std::string& path) {
-    Transform* t = &root.GetTransform();
-    size_t start = 0;
-    while (t && start <= path.size()) {
-        size_t slash = path.find('/', start);
-        std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        Transform* next = nullptr;
-        for (Transform* c : t->Children())
-            if (c->GetGameObject().Name() == name) next = c;
-        t = next;
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
+    Transform* t = root.GetTransform().FindAny(path);
     return t ? &t->GetGameObject() : nullptr;
 }
 
@@ -345,8 +334,7 @@ TEST_F(HudPrefab, EveryClipCurveFindsWhatItAnimates) {
             std::shared_ptr<const Clip> clip = Clip::Load(path);
             ASSERT_NE(clip, nullptr);
             for (const ClipCurve& curve : clip->Curves()) {
-                GameObject* target = curve.path.empty() ? &player->GetGameObject()
-                                                        : Below(player->GetGameObject(), curve.path);
+                GameObject* target = Below(player->GetGameObject(), curve.path);
                 ASSERT_NE(target, nullptr) << "a curve on " << curve.path << " would be skipped";
                 // A curve on a component the object lacks is skipped as silently as a wrong path.
                 bool hasTarget = true;
