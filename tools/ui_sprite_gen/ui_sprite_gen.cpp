@@ -1,0 +1,624 @@
+// qb_ui_sprite_gen: draws the user interface's placeholder sprites as PNG files at build time.
+//
+//   qb_ui_sprite_gen <output directory>     writes <dir>/SoundOn.png ... <dir>/Brick8.png
+//
+// The file names are the last parts of the sprites' resource paths ("UI/SoundOn"). Every sprite is a
+// few anti-aliased shapes given by signed distances, so the output is the same on every build and
+// nobody keeps binary art in the repository until the real art arrives.
+//
+//   Canvas and shapes      distance functions, coverage, blending
+//   Palette                the nine colours, brick skins, environment skies
+//   Sprites                buttons, panels, icons, toggles, badges, environments, catalogue, build
+//   main                   the table of sprites by name
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The one implementation of the writer in this executable; static so it can never clash with another.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace {
+
+// --- Canvas and shapes -------------------------------------------------------------------------
+
+struct Rgba {
+    float r = 0, g = 0, b = 0, a = 1;
+};
+
+Rgba Hex(unsigned rgb, float alpha = 1) {
+    return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f, static_cast<float>((rgb >> 8) & 0xff) / 255.0f,
+            static_cast<float>(rgb & 0xff) / 255.0f, alpha};
+}
+Rgba Shade(Rgba c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
+Rgba Mix(Rgba c, Rgba d, float t) {
+    return {c.r + (d.r - c.r) * t, c.g + (d.g - c.g) * t, c.b + (d.b - c.b) * t, c.a + (d.a - c.a) * t};
+}
+const Rgba WHITE = Hex(0xFFFFFF);
+const Rgba INK = Hex(0x3B4252);
+
+/// Signed distance in pixels from a point to a shape: negative inside.
+using Shape = std::function<float(float x, float y)>;
+
+Shape Circle(float cx, float cy, float r) {
+    return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
+}
+/// A rectangle of half extents hw × hh about (cx, cy) with corners rounded by r.
+Shape Box(float cx, float cy, float hw, float hh, float r = 0) {
+    return [=](float x, float y) {
+        float qx = std::abs(x - cx) - (hw - r), qy = std::abs(y - cy) - (hh - r);
+        float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+        return outside + std::min(std::max(qx, qy), 0.0f) - r;
+    };
+}
+Shape Ring(float cx, float cy, float r, float width) {
+    return [=](float x, float y) { return std::abs(std::hypot(x - cx, y - cy) - r) - width * 0.5f; };
+}
+/// A stroke of the given width from a to b with round caps.
+Shape Line(float ax, float ay, float bx, float by, float width) {
+    return [=](float x, float y) {
+        float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+        float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        return std::hypot(px - dx * t, py - dy * t) - width * 0.5f;
+    };
+}
+/// A convex polygon, corners in either order; exact inside, close enough outside for edge smoothing.
+Shape Polygon(std::vector<std::pair<float, float>> pts) {
+    float area = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        auto [ax, ay] = pts[i];
+        auto [bx, by] = pts[(i + 1) % pts.size()];
+        area += ax * by - bx * ay;
+    }
+    float sign = area > 0 ? 1.0f : -1.0f;
+    return [pts = std::move(pts), sign](float x, float y) {
+        float d = -1e9f;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            auto [ax, ay] = pts[i];
+            auto [bx, by] = pts[(i + 1) % pts.size()];
+            float ex = bx - ax, ey = by - ay, len = std::hypot(ex, ey);
+            // With a positive shoelace area the outside lies on the (ey, -ex) side of every edge.
+            d = std::max(d, sign * ((x - ax) * ey - (y - ay) * ex) / len);
+        }
+        return d;
+    };
+}
+Shape Union(Shape a, Shape b) {
+    return [=](float x, float y) { return std::min(a(x, y), b(x, y)); };
+}
+Shape Cut(Shape a, Shape b) {
+    return [=](float x, float y) { return std::max(a(x, y), -b(x, y)); };
+}
+Shape Intersect(Shape a, Shape b) {
+    return [=](float x, float y) { return std::max(a(x, y), b(x, y)); };
+}
+
+class Canvas {
+public:
+    Canvas(int width, int height) : w_(width), h_(height), px_(static_cast<size_t>(width * height)) {
+        for (Rgba& p : px_) p.a = 0;
+    }
+    int W() const { return w_; }
+    int H() const { return h_; }
+    float Cx() const { return static_cast<float>(w_) * 0.5f; }
+    float Cy() const { return static_cast<float>(h_) * 0.5f; }
+
+    /// Paints the shape over what is there, its edge smoothed over one pixel.
+    void Fill(const Shape& shape, Rgba c) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                float cover = std::clamp(
+                    0.5f - shape(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.0f, 1.0f);
+                if (cover > 0) Over(px_[static_cast<size_t>(y * w_ + x)], c, c.a * cover);
+            }
+    }
+
+    bool WritePng(const std::filesystem::path& file) const {
+        std::vector<unsigned char> bytes;
+        bytes.reserve(px_.size() * 4);
+        for (const Rgba& p : px_)
+            for (float v : {p.r, p.g, p.b, p.a})
+                bytes.push_back(static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)));
+        return stbi_write_png(file.c_str(), w_, h_, 4, bytes.data(), w_ * 4) != 0;
+    }
+
+private:
+    // Straight (not premultiplied) alpha, as PNG stores it.
+    static void Over(Rgba& dst, Rgba src, float alpha) {
+        float out = alpha + dst.a * (1 - alpha);
+        if (out <= 0) return;
+        auto blend = [&](float s, float d) { return (s * alpha + d * dst.a * (1 - alpha)) / out; };
+        dst = {blend(src.r, dst.r), blend(src.g, dst.g), blend(src.b, dst.b), out};
+    }
+
+    int w_, h_;
+    std::vector<Rgba> px_;
+};
+
+// --- Palette -----------------------------------------------------------------------------------
+
+// The nine colours of the colours tab, by index: they tint the character's head and brick skin 0.
+const std::array<Rgba, 9> COLORS = {Hex(0xFF8A3D), Hex(0xE84545), Hex(0xFF6FB5), Hex(0x8E5CF5), Hex(0x3D8BFF),
+                                    Hex(0x1EC8C8), Hex(0x4CC85A), Hex(0xFFD23D), Hex(0x4C566A)};
+
+struct BrickLook {
+    Rgba face, line;
+    int pattern;  // 0 plain, 1 stripes, 2 sparkle, 3 cracks, 4 facets
+};
+const std::array<BrickLook, 9> BRICKS = {{
+    {Hex(0xFF8A3D), Hex(0xC8602A), 0},  // classic, takes the chosen colour in the game
+    {Hex(0xB07A4A), Hex(0x7E5230), 1},  // wood
+    {Hex(0xA3ABB8), Hex(0x6E7686), 0},  // stone
+    {Hex(0xBDE8FF), Hex(0x7FC4E8), 2},  // ice
+    {Hex(0xFFCB3D), Hex(0xD89A18), 2},  // gold
+    {Hex(0x3A2E36), Hex(0xFF5A2A), 3},  // lava
+    {Hex(0x6CD46A), Hex(0x3E9A42), 1},  // grass
+    {Hex(0xFF9CCB), Hex(0xFFFFFF), 1},  // candy
+    {Hex(0x5CF0F0), Hex(0x22A8C8), 4},  // diamond
+}};
+
+// --- Sprites: buttons and panels ---------------------------------------------------------------
+
+/// A raised rounded surface: a darker lip below, the face above it, a faint highlight on top.
+void Raised(Canvas& c, Rgba face, float radius, float lip) {
+    float hw = c.Cx() - 2, hh = c.Cy() - 2;
+    c.Fill(Box(c.Cx(), c.Cy(), hw, hh, radius), Shade(face, 0.72f));
+    c.Fill(Box(c.Cx(), c.Cy() - lip * 0.5f, hw, hh - lip * 0.5f, radius), face);
+    c.Fill(Intersect(Box(c.Cx(), c.Cy() - lip * 0.5f, hw - 6, hh - lip * 0.5f - 6, radius - 4),
+                     Box(c.Cx(), c.Cy() * 0.5f, hw, c.Cy() * 0.5f)),
+           Hex(0xFFFFFF, 0.16f));
+}
+
+Canvas Button(Rgba face) {
+    Canvas c(384, 128);
+    Raised(c, face, 48, 12);
+    return c;
+}
+
+Canvas RoundButton() {
+    Canvas c(128, 128);
+    c.Fill(Circle(64, 66, 60), Hex(0xC8D0DC));
+    c.Fill(Circle(64, 62, 58), WHITE);
+    return c;
+}
+
+Canvas Panel() {
+    Canvas c(256, 256);
+    c.Fill(Box(128, 128, 126, 126, 44), Hex(0xD8DEE9));
+    c.Fill(Box(128, 126, 120, 120, 40), WHITE);
+    return c;
+}
+
+/// The pick screen's lower sheet: rounded at the top only.
+Canvas PickPanel() {
+    Canvas c(256, 256);
+    c.Fill(Box(128, 192, 128, 192, 56), Hex(0xCCD5E4));
+    c.Fill(Box(128, 198, 128, 192, 52), Hex(0xF4F6FB));
+    return c;
+}
+
+Canvas Ribbon() {
+    Canvas c(512, 128);
+    // Tails behind the band, each with a notch cut into its end.
+    c.Fill(Cut(Box(40, 75, 40, 45), Polygon({{0, 30}, {24, 75}, {0, 120}})), Hex(0xC8602A));
+    c.Fill(Cut(Box(472, 75, 40, 45), Polygon({{512, 30}, {488, 75}, {512, 120}})), Hex(0xC8602A));
+    c.Fill(Box(256, 60, 210, 56, 28), Hex(0xE06A2C));
+    c.Fill(Box(256, 54, 210, 50, 26), Hex(0xFF8A3D));
+    return c;
+}
+
+Canvas Pill(Rgba color, int w, int h) {
+    Canvas c(w, h);
+    c.Fill(Box(c.Cx(), c.Cy(), c.Cx() - 1, c.Cy() - 1, c.Cy() - 1), color);
+    return c;
+}
+
+Canvas TapToPlayBg() {
+    Canvas c(512, 128);
+    c.Fill(Box(256, 66, 252, 60, 60), Hex(0x000000, 0.25f));
+    c.Fill(Box(256, 62, 250, 58, 58), Hex(0xFFFFFF, 0.92f));
+    return c;
+}
+
+Canvas Bar(Rgba color, bool shine) {
+    Canvas c(256, 40);
+    c.Fill(Box(128, 20, 127, 19, 19), color);
+    if (shine) c.Fill(Box(128, 12, 116, 5, 5), Hex(0xFFFFFF, 0.35f));
+    return c;
+}
+
+/// A tinted tile behind the catalogue's pictures, one tint per tab.
+Canvas Tile(Rgba face) {
+    Canvas c(256, 256);
+    Raised(c, face, 40, 10);
+    return c;
+}
+
+// --- Sprites: icons ----------------------------------------------------------------------------
+
+Canvas IconCoin() {
+    Canvas c(128, 128);
+    c.Fill(Circle(64, 66, 58), Hex(0xD89A18));
+    c.Fill(Circle(64, 62, 56), Hex(0xFFC83D));
+    c.Fill(Ring(64, 62, 40, 6), Hex(0xE8A820));
+    c.Fill(Box(64, 62, 8, 24, 8), Hex(0xFFE38A));
+    return c;
+}
+
+Canvas IconVideo() {
+    Canvas c(128, 128);
+    c.Fill(Ring(64, 64, 52, 10), WHITE);
+    c.Fill(Polygon({{50, 38}, {50, 90}, {92, 64}}), WHITE);
+    return c;
+}
+
+Canvas IconRepeat() {
+    Canvas c(128, 128);
+    Shape arc = Cut(Ring(64, 68, 38, 14), Polygon({{64, 68}, {128, 0}, {128, 40}}));
+    c.Fill(arc, INK);
+    c.Fill(Polygon({{78, 8}, {112, 30}, {78, 50}}), INK);
+    return c;
+}
+
+Canvas IconClose() {
+    Canvas c(128, 128);
+    c.Fill(Union(Line(36, 36, 92, 92, 20), Line(92, 36, 36, 92, 20)), Hex(0xE84545));
+    return c;
+}
+
+Canvas IconCheck() {
+    Canvas c(128, 128);
+    c.Fill(Circle(64, 64, 60), WHITE);
+    c.Fill(Circle(64, 64, 52), Hex(0x4CC85A));
+    c.Fill(Union(Line(38, 66, 56, 84, 14), Line(56, 84, 92, 44, 14)), WHITE);
+    return c;
+}
+
+void Brick(Canvas& c, const BrickLook& look, float cx, float cy, float hw, float hh) {
+    float lip = hh * 0.22f, r = hh * 0.25f;
+    c.Fill(Box(cx, cy, hw, hh, r), look.line);
+    c.Fill(Box(cx, cy - lip * 0.5f, hw, hh - lip * 0.5f, r), look.face);
+    Shape face = Box(cx, cy - lip * 0.5f, hw - 4, hh - lip * 0.5f - 4, r - 2);
+    Rgba mark = Mix(look.face, look.line, 0.8f);
+    switch (look.pattern) {
+        case 1:
+            for (int i = -3; i <= 3; ++i) {
+                float x = cx + static_cast<float>(i) * hw * 0.32f;
+                c.Fill(Intersect(face, Line(x - hh, cy + hh, x + hh * 0.2f, cy - hh, hh * 0.14f)), mark);
+            }
+            break;
+        case 2:
+            c.Fill(Polygon({{cx - hw * 0.4f, cy - hh * 0.55f},
+                            {cx - hw * 0.33f, cy - hh * 0.2f},
+                            {cx - hw * 0.4f, cy + hh * 0.15f},
+                            {cx - hw * 0.47f, cy - hh * 0.2f}}),
+                   Hex(0xFFFFFF, 0.9f));
+            c.Fill(Circle(cx + hw * 0.45f, cy - hh * 0.3f, hh * 0.1f), Hex(0xFFFFFF, 0.9f));
+            break;
+        case 3:
+            c.Fill(Intersect(face,
+                             Union(Line(cx - hw * 0.6f, cy - hh, cx - hw * 0.2f, cy + hh * 0.1f, hh * 0.1f),
+                                   Line(cx - hw * 0.2f, cy + hh * 0.1f, cx + hw * 0.5f, cy - hh * 0.3f,
+                                        hh * 0.1f))),
+                   look.line);
+            break;
+        case 4:
+            c.Fill(Polygon({{cx - hw * 0.2f, cy - hh}, {cx + hw * 0.2f, cy - hh}, {cx, cy + hh * 0.6f}}),
+                   Hex(0xFFFFFF, 0.45f));
+            break;
+        default:  // mortar lines of a plain brick
+            c.Fill(Intersect(face, Box(cx, cy - lip * 0.5f, hw, hh * 0.05f)), mark);
+            c.Fill(Intersect(face, Box(cx - hw * 0.3f, cy - hh * 0.5f, hh * 0.05f, hh * 0.45f)), mark);
+            c.Fill(Intersect(face, Box(cx + hw * 0.35f, cy + hh * 0.35f, hh * 0.05f, hh * 0.4f)), mark);
+            break;
+    }
+}
+
+Canvas IconBrick() {
+    Canvas c(128, 128);
+    Brick(c, BRICKS[0], 64, 68, 54, 34);
+    return c;
+}
+
+/// A padlock on a dark veil; `high` lifts it to make room for a label below.
+Canvas LockOverlay(bool high) {
+    Canvas c(256, 256);
+    c.Fill(Box(128, 128, 126, 126, 40), Hex(0x1C2030, 0.62f));
+    float cy = high ? 104 : 128, s = high ? 0.8f : 1.0f;
+    c.Fill(Intersect(Ring(128, cy - 14 * s, 30 * s, 12 * s), Box(128, cy - 44 * s, 50 * s, 34 * s)), WHITE);
+    c.Fill(Box(128, cy + 18 * s, 46 * s, 36 * s, 10 * s), WHITE);
+    c.Fill(Union(Circle(128, cy + 10 * s, 9 * s), Box(128, cy + 24 * s, 4 * s, 12 * s)), Hex(0x1C2030));
+    return c;
+}
+
+// --- Sprites: toggles and badges ---------------------------------------------------------------
+
+void ToggleBase(Canvas& c, bool on) {
+    Rgba face = on ? Hex(0x3D8BFF) : Hex(0x9AA5B8);
+    c.Fill(Circle(64, 66, 60), Shade(face, 0.72f));
+    c.Fill(Circle(64, 62, 58), face);
+}
+
+void Slash(Canvas& c) {
+    c.Fill(Line(28, 28, 100, 100, 18), Hex(0x9AA5B8));
+    c.Fill(Line(28, 28, 100, 100, 10), Hex(0xE84545));
+}
+
+Canvas Sound(bool on) {
+    Canvas c(128, 128);
+    ToggleBase(c, on);
+    c.Fill(Union(Box(42, 62, 10, 14, 3), Polygon({{38, 62}, {66, 36}, {66, 88}})), WHITE);
+    if (on) {
+        Shape right = Box(100, 62, 28, 60);
+        c.Fill(Intersect(Ring(62, 62, 16, 7), Cut(right, Box(74, 62, 4, 60))), WHITE);
+        c.Fill(Intersect(Ring(62, 62, 30, 7), Cut(right, Box(74, 62, 4, 60))), WHITE);
+    } else {
+        Slash(c);
+    }
+    return c;
+}
+
+Canvas Vibrations(bool on) {
+    Canvas c(128, 128);
+    ToggleBase(c, on);
+    c.Fill(Cut(Box(64, 62, 20, 32, 7), Box(64, 60, 12, 22, 2)), WHITE);
+    if (on) {
+        for (float side : {-1.0f, 1.0f}) {
+            float x = 64 + side * 32;
+            c.Fill(Union(Line(x, 44, x + side * 6, 54, 6),
+                         Union(Line(x + side * 6, 54, x, 64, 6), Line(x, 64, x + side * 6, 74, 6))),
+                   WHITE);
+        }
+    } else {
+        Slash(c);
+    }
+    return c;
+}
+
+/// A round badge behind a level number on the environment panel.
+Canvas Badge(Rgba face, bool glow) {
+    Canvas c(128, 128);
+    if (glow) c.Fill(Circle(64, 64, 63), Hex(0xFFD23D, 0.55f));
+    c.Fill(Circle(64, 64, glow ? 56 : 60), WHITE);
+    c.Fill(Circle(64, 64, glow ? 48 : 52), face);
+    return c;
+}
+
+// --- Sprites: environments ---------------------------------------------------------------------
+
+Canvas Environment(int env) {
+    Canvas c(192, 192);
+    const unsigned SKIES[] = {0x8FD6FF, 0xFFD9A0, 0xCFE8FF, 0xB9C6FF, 0xFFB08A, 0x2A2F5A};
+    Shape tile = Box(96, 96, 92, 92, 36);
+    c.Fill(Box(96, 98, 94, 94, 38), WHITE);
+    c.Fill(tile, Hex(SKIES[env - 1]));
+    auto in = [&](Shape s, Rgba col) { c.Fill(Intersect(tile, std::move(s)), col); };
+    switch (env) {
+        case 1:  // meadow
+            in(Circle(140, 58, 22), Hex(0xFFE15A));
+            in(Circle(70, 230, 110), Hex(0x5BC85A));
+            in(Circle(170, 240, 90), Hex(0x46A84A));
+            break;
+        case 2:  // desert
+            in(Circle(56, 56, 20), Hex(0xFFF2B0));
+            in(Circle(120, 260, 120), Hex(0xE8B060));
+            in(Union(Box(96, 112, 10, 40, 10), Union(Box(74, 104, 8, 16, 8), Box(118, 96, 8, 16, 8))),
+               Hex(0x3E9A42));
+            break;
+        case 3:  // snow
+            in(Polygon({{20, 170}, {96, 50}, {172, 170}}), Hex(0x8A98B0));
+            in(Polygon({{72, 88}, {96, 50}, {120, 88}, {96, 100}}), WHITE);
+            in(Box(96, 176, 92, 14), WHITE);
+            break;
+        case 4:  // city
+            in(Box(50, 140, 22, 60), Hex(0x4A5A9A));
+            in(Box(96, 120, 22, 80), Hex(0x3A4A8A));
+            in(Box(142, 150, 22, 50), Hex(0x5A6AAA));
+            for (float y : {70.0f, 100.0f, 130.0f, 160.0f}) in(Box(96, y, 10, 7, 2), Hex(0xFFE15A));
+            break;
+        case 5:  // volcano
+            in(Polygon({{18, 180}, {76, 78}, {116, 78}, {174, 180}}), Hex(0x7A4A3A));
+            in(Polygon({{76, 78}, {116, 78}, {104, 100}, {96, 90}, {86, 104}}), Hex(0xFF5A2A));
+            in(Circle(96, 52, 14), Hex(0xFF8A3D, 0.8f));
+            break;
+        default:  // night
+            in(Cut(Circle(110, 80, 40), Circle(130, 66, 36)), Hex(0xFFE9A0));
+            for (auto [x, y] : {std::pair{40.0f, 50.0f}, {60.0f, 130.0f}, {150.0f, 150.0f}, {160.0f, 40.0f}})
+                in(Circle(x, y, 5), WHITE);
+            break;
+    }
+    return c;
+}
+
+// --- Sprites: catalogue ------------------------------------------------------------------------
+
+/// A figure with one accessory per character, so the nine are told apart by shape.
+Canvas Character(int i) {
+    Canvas c(256, 256);
+    const Rgba accent = Hex(0xFF8A3D), gold = Hex(0xFFC83D);
+    c.Fill(Union(Box(128, 178, 44, 54, 30), Circle(128, 92, 38)), INK);
+    c.Fill(Union(Circle(114, 88, 6), Circle(142, 88, 6)), WHITE);
+    switch (i) {
+        case 1:
+            c.Fill(Union(Intersect(Circle(128, 78, 40), Box(128, 58, 44, 24)), Box(150, 74, 30, 6, 3)),
+                   accent);
+            break;
+        case 2:
+            c.Fill(Union(Box(128, 40, 28, 30, 4), Box(128, 68, 48, 6, 3)), INK);
+            break;
+        case 3:
+            c.Fill(Union(Box(128, 56, 36, 8), Union(Polygon({{92, 62}, {96, 24}, {116, 56}}),
+                                                    Union(Polygon({{108, 56}, {128, 20}, {148, 56}}),
+                                                          Polygon({{140, 56}, {160, 24}, {164, 62}})))),
+                   gold);
+            break;
+        case 4:
+            c.Fill(Circle(128, 44, 20), INK);
+            break;
+        case 5:
+            c.Fill(Union(Line(128, 56, 128, 22, 6), Circle(128, 20, 10)), accent);
+            break;
+        case 6:
+            c.Fill(
+                Union(Polygon({{96, 66}, {84, 26}, {112, 58}}), Polygon({{160, 66}, {172, 26}, {144, 58}})),
+                Hex(0xE84545));
+            break;
+        case 7:
+            c.Fill(Intersect(Circle(128, 92, 40), Box(128, 70, 44, 8)), Hex(0xE84545));
+            break;
+        case 8:
+            c.Fill(Ring(128, 40, 26, 7), gold);
+            break;
+        default:
+            break;
+    }
+    return c;
+}
+
+Canvas Swatch(Rgba color) {
+    Canvas c(256, 256);
+    c.Fill(Circle(128, 134, 92), Shade(color, 0.7f));
+    c.Fill(Circle(128, 126, 92), WHITE);
+    c.Fill(Circle(128, 126, 80), color);
+    c.Fill(Intersect(Circle(128, 126, 80), Circle(104, 100, 30)), Hex(0xFFFFFF, 0.3f));
+    return c;
+}
+
+Canvas BrickSkin(int i) {
+    Canvas c(256, 256);
+    Brick(c, BRICKS[static_cast<size_t>(i)], 128, 132, 100, 62);
+    return c;
+}
+
+/// The start screen's entries to the three tabs.
+Canvas PickEntry(int tab) {
+    Canvas c(192, 192);
+    const unsigned FACES[] = {0x3D8BFF, 0xFF6FB5, 0xFF8A3D};
+    Raised(c, Hex(FACES[tab]), 40, 10);
+    if (tab == 0) {
+        c.Fill(Union(Box(96, 124, 26, 32, 18), Circle(96, 72, 24)), WHITE);
+    } else if (tab == 1) {
+        c.Fill(Circle(96, 92, 56), WHITE);
+        const float SPOTS[][2] = {{72, 76}, {100, 62}, {124, 84}, {82, 110}};
+        for (size_t k = 0; k < 4; ++k) c.Fill(Circle(SPOTS[k][0], SPOTS[k][1], 12), COLORS[k * 2]);
+    } else {
+        Brick(c, {WHITE, Hex(0xE0E4EC), 0}, 96, 96, 62, 38);
+    }
+    return c;
+}
+
+// --- Sprites: build buttons --------------------------------------------------------------------
+
+enum class Piece { Floor, Stair, Ladder };
+
+/// Released: raised with its lip; pressed: darker, pushed down onto the lip.
+Canvas BuildButton(Piece piece, bool pressed) {
+    Canvas c(256, 256);
+    const Rgba face = piece == Piece::Floor   ? Hex(0x3DB2FF)
+                      : piece == Piece::Stair ? Hex(0xFF8A3D)
+                                              : Hex(0x4CC85A);
+    const float lip = 16, down = pressed ? lip : 0;
+    c.Fill(Box(128, 128, 124, 124, 44), Shade(face, 0.65f));
+    c.Fill(Box(128, 128 - lip * 0.5f + down * 0.5f, 124, 124 - lip * 0.5f - down * 0.5f, 44),
+           pressed ? Shade(face, 0.85f) : face);
+    const float y = 120 + down * 0.5f;
+    Shape glyph;
+    if (piece == Piece::Floor) {
+        glyph =
+            Union(Box(128, y + 24, 80, 14, 5), Union(Box(88, y - 8, 36, 14, 5), Box(168, y - 8, 36, 14, 5)));
+    } else if (piece == Piece::Stair) {
+        glyph =
+            Union(Union(Box(80, y + 40, 32, 16, 4), Box(128, y + 8, 32, 48, 4)), Box(176, y - 24, 32, 80, 4));
+    } else {
+        glyph = Union(Box(88, y, 10, 80, 5), Box(168, y, 10, 80, 5));
+        for (float r : {-48.0f, -16.0f, 16.0f, 48.0f}) glyph = Union(glyph, Box(128, y + r, 44, 7, 3));
+    }
+    c.Fill(glyph, WHITE);
+    return c;
+}
+
+}  // namespace
+
+// --- main --------------------------------------------------------------------------------------
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qb_ui_sprite_gen <output directory>\n");
+        return 2;
+    }
+    std::filesystem::path dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "qb_ui_sprite_gen: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    std::vector<std::pair<std::string, std::function<Canvas()>>> sprites = {
+        {"ButtonGreen", [] { return Button(Hex(0x4CC85A)); }},
+        {"ButtonBlue", [] { return Button(Hex(0x3D8BFF)); }},
+        {"ButtonPurple", [] { return Button(Hex(0x8E5CF5)); }},
+        {"ButtonGrey", [] { return Button(Hex(0x9AA5B8)); }},
+        {"RoundButton", RoundButton},
+        {"Panel", Panel},
+        {"PickPanel", PickPanel},
+        {"Ribbon", Ribbon},
+        {"Pill", [] { return Pill(Hex(0x1C2030, 0.5f), 256, 96); }},
+        {"TapToPlayBg", TapToPlayBg},
+        {"BarBg", [] { return Bar(Hex(0x1C2030, 0.55f), false); }},
+        {"BarFill", [] { return Bar(Hex(0x7CE25C), true); }},
+        {"IconCoin", IconCoin},
+        {"IconVideo", IconVideo},
+        {"IconRepeat", IconRepeat},
+        {"IconClose", IconClose},
+        {"IconCheck", IconCheck},
+        {"IconBrick", IconBrick},
+        {"LockOverlay", [] { return LockOverlay(false); }},
+        {"ProgressLockOverlay", [] { return LockOverlay(true); }},
+        {"SoundOn", [] { return Sound(true); }},
+        {"SoundOff", [] { return Sound(false); }},
+        {"VibrationsOn", [] { return Vibrations(true); }},
+        {"VibrationsOff", [] { return Vibrations(false); }},
+        {"LevelBadge", [] { return Badge(Hex(0x9AA5B8), false); }},
+        {"LevelDone", [] { return Badge(Hex(0x4CC85A), false); }},
+        {"CurrentLevel1", [] { return Badge(Hex(0xFF8A3D), true); }},
+        {"CharacterBg", [] { return Tile(Hex(0xDDEBFF)); }},
+        {"ColorBg", [] { return Tile(Hex(0xFFE0EE)); }},
+        {"BrickBg", [] { return Tile(Hex(0xFFE8D2)); }},
+        {"PickCharacter", [] { return PickEntry(0); }},
+        {"PickColor", [] { return PickEntry(1); }},
+        {"PickBrick", [] { return PickEntry(2); }},
+    };
+    for (int env = 1; env <= 6; ++env)
+        sprites.emplace_back("Env" + std::to_string(env), [env] { return Environment(env); });
+    for (int i = 0; i < 9; ++i) {
+        sprites.emplace_back("Character" + std::to_string(i), [i] { return Character(i); });
+        sprites.emplace_back("Color" + std::to_string(i),
+                             [i] { return Swatch(COLORS[static_cast<size_t>(i)]); });
+        sprites.emplace_back("Brick" + std::to_string(i), [i] { return BrickSkin(i); });
+    }
+    const std::pair<const char*, Piece> PIECES[] = {
+        {"Floor", Piece::Floor}, {"Stair", Piece::Stair}, {"Ladder", Piece::Ladder}};
+    for (auto [name, piece] : PIECES) {
+        sprites.emplace_back(std::string(name) + "Button", [piece] { return BuildButton(piece, false); });
+        sprites.emplace_back(std::string(name) + "ButtonPressed",
+                             [piece] { return BuildButton(piece, true); });
+    }
+    bool ok = true;
+    for (auto& [name, draw] : sprites) {
+        auto file = dir / (name + ".png");
+        if (!draw().WritePng(file)) {
+            std::fprintf(stderr, "qb_ui_sprite_gen: cannot write %s\n", file.c_str());
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}
