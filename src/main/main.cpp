@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     int frames = 600;
     CLI::App* sim = app.add_subcommand("sim", "Run the game headless")->fallthrough();
     sim->add_option("--frames", frames, "How many frames of 1/60 s to run")->check(CLI::NonNegativeNumber);
+    std::string capture;
+    sim->add_option("--capture", capture, "After the run, write a capture of the last frame to this PNG file");
 
     CLI::App* save = app.add_subcommand("save", "Inspect the save file")->require_subcommand(1)->fallthrough();
     CLI::App* saveShow = save->add_subcommand("show", "Print the stored record as JSON")->fallthrough();
@@ -22,6 +24,6 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (saveShow->parsed()) return qb::RunSaveShow(options);
-    if (app.got_subcommand(sim) || app.get_subcommands().empty()) return qb::RunSim(options, frames);
+    if (app.got_subcommand(sim) || app.get_subcommands().empty()) return qb::RunSim(options, frames, capture);
     return 0;
 }

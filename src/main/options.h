@@ -23,7 +23,8 @@ struct CommonOptions {
     }
 };
 
-int RunSim(const CommonOptions& options, int frames);
+/// Runs the game headless; a non-empty captureFile gets a capture of the last frame.
+int RunSim(const CommonOptions& options, int frames, const std::string& captureFile = {});
 int RunSaveShow(const CommonOptions& options);
 
 }  // namespace qb

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 #include <system_error>
 
 #include "game/register.h"
@@ -6,6 +7,8 @@
 #include "main/options.h"
 #include "platform/app/headless.h"
 #include "platform/core/log.h"
+#include "platform/device/screen_capture.h"
+#include "platform/render/ui_raster.h"
 
 namespace qb {
 
@@ -21,7 +24,7 @@ void ReportOpenedLevel(const Engine& engine) {
 
 }  // namespace
 
-int RunSim(const CommonOptions& options, int frames) {
+int RunSim(const CommonOptions& options, int frames, const std::string& captureFile) {
     RegisterGameComponents();
     Log::SetQuiet(true);
     Engine engine(options.ToEngineConfig());
@@ -30,6 +33,8 @@ int RunSim(const CommonOptions& options, int frames) {
     std::filesystem::create_directories(engine.GetDevice().DataDir(), ec);
     std::string error;
     if (!engine.LoadSceneNow("Boot", &error)) return 1;
+    // Without a window, captures show the user interface drawn in software.
+    engine.AddSystem(std::make_unique<UiRaster>(engine));
     HeadlessDriver driver(engine);
     for (int i = 0; i < frames; ++i) {
         bool loading = engine.SceneLoadPending();
@@ -38,6 +43,7 @@ int RunSim(const CommonOptions& options, int frames) {
     }
     std::printf("ran %d frames, scene %s, %zu objects\n", frames, engine.ActiveSceneName().c_str(),
                 engine.ObjectCount());
+    if (!captureFile.empty() && !ScreenCapture::CaptureScreenshot(captureFile)) return 1;
     return 0;
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+// The user interface drawn in software, so a headless run can show what a player would see of the
+// HUD. It draws UiDrawList (platform/ui/layout.h) back to front over the main camera's background:
+// - an image with a sprite: the sprite's pixels stretched bilinearly over the rectangle, tinted by
+//   the colour (alpha included); without a sprite, a rectangle of the colour;
+// - a fill cuts the image from the left (horizontal), the bottom (vertical) or clockwise from the
+//   top (radial), in the element's own axes, so a mirrored element fills from its mirrored side;
+// - a text in its font (the default DejaVu Sans Bold when it names none) at fontSize pixels per
+//   reference unit, wrapped at spaces to the rectangle's width, placed by its alignment and cut at
+//   the rectangle's edges.
+// Decoded sprites and fonts are kept per file for the rasterizer's life.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/device/screen_capture.h"
+
+namespace qb {
+
+class Font;
+class Sprite;
+class Text;
+
+class UiRaster : public FrameSource {
+public:
+    static inline const std::filesystem::path DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+    explicit UiRaster(Engine& engine, std::filesystem::path defaultFont = DEFAULT_FONT);
+    ~UiRaster() override;
+
+    /// The interface at width × height pixels: the screen's layout stretched over the image.
+    FrameImage Draw(int width, int height);
+    /// The interface at the current resolution, the size a capture writes.
+    FrameImage ReadFrame() override;
+
+    /// Premultiplied RGBA, rows from the top.
+    struct Pixels {
+        int width = 0, height = 0;
+        std::vector<float> rgba;
+    };
+
+private:
+    const Pixels* SpritePixels(const Sprite& sprite);
+    const Font* FontFor(const Text& text);
+
+    Engine& engine_;
+    std::filesystem::path defaultFont_;
+    std::map<std::filesystem::path, Pixels> sprites_;  // empty pixels: a file that did not decode
+    std::map<std::filesystem::path, std::unique_ptr<Font>> fonts_;  // null: a font that did not load
+};
+
+/// One frame of the engine's interface at width × height pixels, by a rasterizer that keeps nothing.
+FrameImage RasterizeUi(Engine& engine, int width, int height);
+
+}  // namespace qb
