@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <stb_image.h>
+
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "game/save.h"
 #include "game/save_files.h"
 #include "support/harness.h"
+#include "support/png_info.h"
 
 namespace qb {
 namespace {
@@ -99,6 +103,28 @@ TEST(Sim, MakesTheDataDirectoryOnAFirstRun) {
     CommandResult r = Quenbrook("--data-dir '" + nested.string() + "' sim --frames 2");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(nested / SaveFormat::FILE_NAME)) << r.output;
+}
+
+TEST(Sim, CaptureWritesTheLastFrameWithItsInterface) {
+    test::TempDir dir;
+    const auto shot = dir.Path() / "hud.png";
+    CommandResult r = Quenbrook(DataDirArg(dir) + " --os 'Windows 10' sim --frames 30 --capture '" + shot.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(test::PngSize(shot), (std::pair{1080, 1920}));
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(shot.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    // The start screen draws many colours over the background; a blank capture has one.
+    std::set<int> colours;
+    for (size_t i = 0; i < static_cast<size_t>(width) * height * 3; i += 3)
+        colours.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+    stbi_image_free(pixels);
+    EXPECT_GT(colours.size(), 100u);
+
+    CommandResult failed = Quenbrook(DataDirArg(dir) + " sim --frames 2 --capture '" +
+                                     (dir.Path() / "missing" / "hud.png").string() + "'");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.output.find("hud.png"), std::string::npos) << failed.output;
 }
 
 }  // namespace
