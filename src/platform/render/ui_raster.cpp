@@ -106,17 +106,17 @@ void DrawImage(Target& t, const UiDrawItem& item, const Image& image, const UiRa
         if (method == FillMethod::Vertical && v > fill) continue;
         uint8_t* px = t.Pixel(s.x0, y);
         for (float u : us) {
-            bool shown = method == FillMethod::Horizontal ? u <= fill
-                         : method == FillMethod::Radial   ? InRadialFill(u, v, fill, r)
-                                                          : true;
-            if (shown && !sprite) {
-                Over(px, tint[0], tint[1], tint[2], tint[3]);
-            } else if (shown) {
-                float texel[4];
-                SampleBilinear(*sprite, u, 1 - v, texel);
-                Over(px, texel[0] * tint[0], texel[1] * tint[1], texel[2] * tint[2], texel[3] * tint[3]);
-            }
+            uint8_t* here = px;
             px += 3;
+            if (method == FillMethod::Horizontal && u > fill) continue;
+            if (method == FillMethod::Radial && !InRadialFill(u, v, fill, r)) continue;
+            if (!sprite) {
+                Over(here, tint[0], tint[1], tint[2], tint[3]);
+                continue;
+            }
+            float texel[4];
+            SampleBilinear(*sprite, u, 1 - v, texel);
+            Over(here, texel[0] * tint[0], texel[1] * tint[1], texel[2] * tint[2], texel[3] * tint[3]);
         }
     }
 }
@@ -156,6 +156,7 @@ void DrawText(Target& t, const UiDrawItem& item, const Text& text, const Font& f
     const Span clip = Cover(r, t.image);
     if (clip.Empty()) return;
     const std::vector<std::u32string> lines = WrapLines(font, DecodeUtf8(text.text), px, r.width);
+    // TextAnchor runs row by row from the upper left: the column and the row of the anchor.
     const int anchor = static_cast<int>(text.Alignment());
     const float alignX = static_cast<float>(anchor % 3) * 0.5f, alignY = static_cast<float>(anchor / 3) * 0.5f;
     const float lineHeight = font.LineHeight(px), ascent = font.Ascent(px);
