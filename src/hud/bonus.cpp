@@ -9,6 +9,10 @@ void Bonus::Start() {
     instance_ = this;
 }
 
+void Bonus::OnDestroy() {
+    if (instance_.Get() == this) instance_ = nullptr;
+}
+
 void Bonus::StartAnimation() {
     if (ClipPlayer* a = animation.Get()) a->Play();
 }

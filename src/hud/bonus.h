@@ -18,6 +18,7 @@ public:
     static void Reflect(TypeBuilder<Bonus>& t) { t.Field("bonus", &Bonus::bonus).Field("text", &Bonus::text); }
 
     void Start() override;
+    void OnDestroy() override;
     void StartAnimation();
     void StopAnimation();
     void SetBonus(int val);

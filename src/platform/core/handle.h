@@ -1,5 +1,6 @@
 #pragma once
 // Generational ids: a slot index plus the generation of its occupant, so a stale id reads as empty.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
             free_.pop_back();
         } else {
             index = static_cast<uint32_t>(slots_.size());
-            slots_.push_back({});
+            slots_.push_back({nullptr, NextGeneration()});
         }
         slots_[index].ptr = ptr;
         return {index, slots_[index].generation};
@@ -33,7 +34,7 @@ public:
     void Remove(SlotId id) {
         if (Get(id) == nullptr) return;
         slots_[id.index].ptr = nullptr;
-        ++slots_[id.index].generation;
+        slots_[id.index].generation = NextGeneration();
         free_.push_back(id.index);
     }
 
@@ -50,6 +51,12 @@ private:
         T* ptr = nullptr;
         uint32_t generation = 1;
     };
+    // Generations are unique across every table of the process, so a handle kept past its engine
+    // (a static instance, a test's leftover) never matches an object of a later engine.
+    static uint32_t NextGeneration() {
+        static std::atomic<uint32_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
 };

@@ -186,3 +186,21 @@ TEST(Objects, HooksFollowActivation) {
 
 }  // namespace
 }  // namespace qb
+
+namespace qb {
+namespace {
+
+TEST(Objects, AHandleKeptPastItsEngineMatchesNothingInTheNext) {
+    Ref<GameObject> kept;
+    {
+        test::Harness first;
+        kept = &first.GetEngine().CreateObject("Old");
+    }
+    test::Harness second;
+    GameObject& fresh = second.GetEngine().CreateObject("New");
+    EXPECT_EQ(fresh.Id().index, kept.object.index) << "the same slot of a new table";
+    EXPECT_FALSE(kept);
+}
+
+}  // namespace
+}  // namespace qb
