@@ -15,6 +15,16 @@ void ShowSounds(bool disabled) { ShowToggle("MenuButtons/Sounds", disabled ? "UI
 void ShowVibrations(bool disabled) {
     ShowToggle("MenuButtons/Vibrations", disabled ? "UI/VibrationsOn" : "UI/VibrationsOff");
 }
+// A press flips the setting when asked, shows it and saves, whether or not it flipped.
+template <class Show>
+void PressToggle(bool Singleton::*flag, bool set, Show show) {
+    Singleton* gm = Singleton::Instance();
+    if (!gm) return;
+    if (set) gm->*flag = !(gm->*flag);
+    show(gm->*flag);
+    gm->SaveGame();
+}
+
 }  // namespace
 
 void HUD::ShowStoredToggles() {
@@ -25,21 +35,9 @@ void HUD::ShowStoredToggles() {
     }
 }
 
-void HUD::OnSoundsPressed(bool set) {
-    Singleton* gm = Singleton::Instance();
-    if (!gm) return;
-    if (set) gm->disableSounds = !gm->disableSounds;
-    ShowSounds(gm->disableSounds);
-    gm->SaveGame();
-}
+void HUD::OnSoundsPressed(bool set) { PressToggle(&Singleton::disableSounds, set, ShowSounds); }
 
-void HUD::OnVibrationsPressed(bool set) {
-    Singleton* gm = Singleton::Instance();
-    if (!gm) return;
-    if (set) gm->disableVib = !gm->disableVib;
-    ShowVibrations(gm->disableVib);
-    gm->SaveGame();
-}
+void HUD::OnVibrationsPressed(bool set) { PressToggle(&Singleton::disableVib, set, ShowVibrations); }
 
 void HUD::OnSettingsPressed() {
     SetActive(settings, true);

@@ -7,22 +7,17 @@
 namespace qb {
 
 void LogLevelEvent(LevelEvent event, int level) {
+    struct Names {
+        ProgressionStatus status;
+        const char* event;
+    };
+    static constexpr Names NAMES[] = {{ProgressionStatus::Start, "level_start"},
+                                      {ProgressionStatus::Complete, "level_end"},
+                                      {ProgressionStatus::Fail, "level_fail"}};
+    const Names& names = NAMES[static_cast<int>(event)];
     Services& services = Services::Current();
-    const std::string progression = "Level" + std::to_string(level);
-    switch (event) {
-        case LevelEvent::Start:
-            services.GameAnalytics().AddProgressionEvent(ProgressionStatus::Start, progression);
-            services.Analytics().LogEvent("level_start", "level_id", level);
-            break;
-        case LevelEvent::Complete:
-            services.GameAnalytics().AddProgressionEvent(ProgressionStatus::Complete, progression);
-            services.Analytics().LogEvent("level_end", "level_id", level);
-            break;
-        case LevelEvent::Fail:
-            services.GameAnalytics().AddProgressionEvent(ProgressionStatus::Fail, progression);
-            services.Analytics().LogEvent("level_fail", "level_id", level);
-            break;
-    }
+    services.GameAnalytics().AddProgressionEvent(names.status, "Level" + std::to_string(level));
+    services.Analytics().LogEvent(names.event, "level_id", level);
 }
 
 }  // namespace qb

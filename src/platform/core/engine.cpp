@@ -117,12 +117,6 @@ void Engine::Frame(float rawDeltaTime) {
     }
 }
 
-void Engine::ForEachSystem(const std::function<void(System&)>& fn) {
-    // By index: a system may be added while the others run.
-    const size_t n = systems_.size();
-    for (size_t i = 0; i < n; ++i) fn(*systems_[i]);
-}
-
 void Engine::SendApplicationPause(bool paused) {
     std::vector<SlotId> ids;
     for (GameObject* root : roots_) {
@@ -233,8 +227,6 @@ void Engine::RefreshSubtree(GameObject& root) {
     }
 }
 
-void Engine::WakeSubtree(GameObject& root) { RefreshSubtree(root); }
-
 GameObject& Engine::CloneTree(const GameObject& original, Transform* parent, CloneMap& map) {
     GameObject& copy = CreateObject(original.name_, parent);
     copy.activeSelf_ = original.activeSelf_;
@@ -293,7 +285,7 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
         std::erase(staged_, &copy);
         if (!parent) roots_.push_back(&copy);
         copy.UpdateActiveInHierarchy();
-        WakeSubtree(copy);
+        RefreshSubtree(copy);
     }
     return copy;
 }
@@ -456,7 +448,7 @@ std::vector<GameObject*> Engine::CommitStaging() {
     std::vector<SlotId> ids;
     for (GameObject* root : roots) ids.push_back(root->id_);
     for (SlotId id : ids)
-        if (GameObject* root = objects_.Get(id)) WakeSubtree(*root);
+        if (GameObject* root = objects_.Get(id)) RefreshSubtree(*root);
     return roots;
 }
 

@@ -131,14 +131,18 @@ private:
     void Activate(Component& c);
     void Deactivate(Component& c);
     void RefreshSubtree(GameObject& root);
-    void WakeSubtree(GameObject& root);
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& c);
     void ReleaseComponent(Component& c);
     void FlushDestroys();
     void RunStarts();
     void RunUpdates();
-    void ForEachSystem(const std::function<void(System&)>& fn);
+    /// By index: a system may be added while the others run.
+    template <class Fn>
+    void ForEachSystem(Fn&& fn) {
+        const size_t n = systems_.size();
+        for (size_t i = 0; i < n; ++i) fn(*systems_[i]);
+    }
     void UnloadScene();
     struct CloneMap {
         std::vector<std::pair<SlotId, SlotId>> objects, components;
