@@ -22,6 +22,7 @@ std::string_view FirstSegment(std::string_view path, std::string_view& rest) {
 
 void Transform::MarkChanged() {
     hasChanged = true;
+    ++changeCount_;
     for (Transform* c : children_) c->MarkChanged();
 }
 

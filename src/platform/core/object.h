@@ -79,6 +79,10 @@ public:
 
     /// Set here and on every descendant whenever a local pose changes; whoever reads it clears it.
     bool hasChanged = true;
+    /// Goes up here and on every descendant whenever a local pose changes (or the parent does).
+    /// Each consumer keeps the count it last saw and compares, so any number of them can follow
+    /// one transform without clearing anything for the others.
+    uint64_t ChangeCount() const { return changeCount_; }
 
 private:
     friend class GameObject;
@@ -92,6 +96,7 @@ private:
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
+    uint64_t changeCount_ = 1;
 };
 
 /// Base of every component. Hooks are called by the engine; none is required.
