@@ -50,9 +50,6 @@ void HUD::Reflect(TypeBuilder<HUD>& t) {
 }
 
 void HUD::Awake() {
-    for (const std::string& path : floors) floorSprites_.push_back(Sprite::Load(path));
-    for (const std::string& path : ladders) ladderSprites_.push_back(Sprite::Load(path));
-    for (const std::string& path : stairs) stairSprites_.push_back(Sprite::Load(path));
     FillTextRegistry();
 }
 

@@ -44,9 +44,9 @@ public:
     int showedPickedBricks = 0;
     bool pickIncrementRunning = false;
     // Sprites of the build buttons by resource path: index 0 released, index 1 pressed.
-    std::vector<std::string> floors;
-    std::vector<std::string> ladders;
-    std::vector<std::string> stairs;
+    std::vector<Sprite> floors;
+    std::vector<Sprite> ladders;
+    std::vector<Sprite> stairs;
 
     static void Reflect(TypeBuilder<HUD>& t);
 
@@ -122,7 +122,6 @@ private:
     static void PlayDefaultClip(GameObject* object);
     static void PlayClip(GameObject* object, std::string_view clip);
 
-    std::vector<Sprite> floorSprites_, ladderSprites_, stairSprites_;
     static inline Ref<HUD> instance_;
 };
 

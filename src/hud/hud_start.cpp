@@ -67,14 +67,14 @@ void HUD::SetButtonSprite(std::string_view button, const std::vector<Sprite>& sp
     if (image && index < sprites.size()) image->SetSprite(sprites[index]);
 }
 
-void HUD::FloorPressed() { SetButtonSprite("FloorButton", floorSprites_, 1); }
-void HUD::LadderPressed() { SetButtonSprite("LadderButton", ladderSprites_, 1); }
-void HUD::StairPressed() { SetButtonSprite("StairButton", stairSprites_, 1); }
+void HUD::FloorPressed() { SetButtonSprite("FloorButton", floors, 1); }
+void HUD::LadderPressed() { SetButtonSprite("LadderButton", ladders, 1); }
+void HUD::StairPressed() { SetButtonSprite("StairButton", stairs, 1); }
 
 void HUD::ReInitBuildButtons() {
-    SetButtonSprite("FloorButton", floorSprites_, 0);
-    SetButtonSprite("LadderButton", ladderSprites_, 0);
-    SetButtonSprite("StairButton", stairSprites_, 0);
+    SetButtonSprite("FloorButton", floors, 0);
+    SetButtonSprite("LadderButton", ladders, 0);
+    SetButtonSprite("StairButton", stairs, 0);
 }
 
 void HUD::HideBuild() { PlayDefaultClip(build.Get()); }

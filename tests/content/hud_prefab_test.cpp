@@ -136,14 +136,13 @@ TEST_F(HudPrefab, TheReferenceFieldsNameTheirPanels) {
     // Released and pressed sprites, the released one being what the scene shows.
     const struct {
         const char* button;
-        const std::vector<std::string>& sprites;
+        const std::vector<Sprite>& sprites;
     } BUILD[] = {{"FloorButton", hud.floors}, {"LadderButton", hud.ladders}, {"StairButton", hud.stairs}};
     for (const auto& b : BUILD) {
         ASSERT_EQ(b.sprites.size(), 2u) << b.button;
         EXPECT_NE(b.sprites[0], b.sprites[1]) << b.button;
-        for (const std::string& s : b.sprites) EXPECT_FALSE(Sprite::Load(s).IsEmpty()) << s;
-        EXPECT_EQ(Obj(std::string("Build/BuildBar/") + b.button).GetComponent<Image>()->GetSprite().Path(),
-                  b.sprites[0]);
+        for (const Sprite& s : b.sprites) EXPECT_FALSE(s.IsEmpty()) << b.button;
+        EXPECT_EQ(Obj(std::string("Build/BuildBar/") + b.button).GetComponent<Image>()->GetSprite(), b.sprites[0]);
     }
 
     AudioEffects* fx = AudioEffects::Instance();

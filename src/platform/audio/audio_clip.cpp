@@ -18,6 +18,10 @@ AudioClipPtr AudioClip::Load(std::string_view path) {
     return AudioSystem::Of(Engine::Current()).LoadClip(path);
 }
 
+AudioClipPtr AudioClip::Load(std::string_view path, std::string& error) {
+    return AudioSystem::Of(Engine::Current()).LoadClip(path, &error);
+}
+
 AudioClipPtr AudioClip::FromWav(std::string path, std::span<const uint8_t> bytes, std::string* error) {
     auto pcm = ParseWav(bytes, error);
     if (!pcm) return nullptr;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/audio/wav.h"
+#include "platform/core/component_type.h"
 
 namespace qb {
 
@@ -20,6 +21,8 @@ public:
     /// The clip a resource path names, read once per engine; null when the path names nothing
     /// or the file is not a WAV the engine plays (logged once per path).
     static AudioClipPtr Load(std::string_view path);
+    /// The same, with the reason in `error` when the result is null; logs nothing.
+    static AudioClipPtr Load(std::string_view path, std::string& error);
     /// Decodes WAV bytes as a clip named `path`; null with the reason in `error` when malformed.
     static AudioClipPtr FromWav(std::string path, std::span<const uint8_t> bytes,
                                 std::string* error = nullptr);
@@ -37,6 +40,13 @@ private:
     std::string path_;
     PcmAudio pcm_;
     uint64_t serial_;
+};
+
+template <>
+struct ResourceTraits<AudioClipPtr> {
+    static constexpr std::string_view kind = "sound";
+    static AudioClipPtr Load(std::string_view path, std::string& error) { return AudioClip::Load(path, error); }
+    static std::string PathOf(const AudioClipPtr& c) { return c ? c->Path() : std::string(); }
 };
 
 }  // namespace qb

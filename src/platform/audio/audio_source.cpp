@@ -8,19 +8,17 @@
 namespace qb {
 
 void AudioSource::Reflect(TypeBuilder<AudioSource>& b) {
-    b.Field("clip", &AudioSource::clipPath_).Field("volume", &AudioSource::volume_);
+    b.Field("clip", &AudioSource::clip_).Field("volume", &AudioSource::volume_);
 }
 
 void AudioSource::Awake() {
     volume_ = std::clamp(volume_, 0.0f, 1.0f);
-    if (!clip_ && !clipPath_.empty()) clip_ = AudioClip::Load(clipPath_);
 }
 
 void AudioSource::SetClip(AudioClipPtr clip) {
     if (clip == clip_) return;
     Stop();
     clip_ = std::move(clip);
-    clipPath_ = clip_ ? clip_->Path() : std::string();
 }
 
 void AudioSource::Play() {

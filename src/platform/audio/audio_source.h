@@ -1,6 +1,6 @@
 #pragma once
 // A component that plays one clip at a time. Starting a clip cuts the one before; a disabled
-// source, or one on an inactive object, is silent. Scene fields: "clip" (a resource path such as
+// source, or one on an inactive object, is silent. Scene fields: "clip" (a sound resource such as
 // "Sounds/coin"), "volume" (0..1).
 #include <string>
 
@@ -34,7 +34,6 @@ public:
 
 private:
     AudioClipPtr clip_;
-    std::string clipPath_;  // the clip as scene files name it
     float volume_ = 1;
 };
 

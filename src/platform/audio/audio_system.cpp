@@ -35,19 +35,37 @@ NullAudioBackend* AudioSystem::Recorder() {
 }
 
 AudioClipPtr AudioSystem::LoadClip(std::string_view path) {
-    if (auto it = clips_.find(path); it != clips_.end()) return it->second;
-    AudioClipPtr clip;
-    if (auto file = Resources::Find(path, {".wav"})) {
-        std::ifstream in(*file, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string error;
-        clip = AudioClip::FromWav(std::string(path), bytes, &error);
-        if (!clip) Log::Error("sound " + file->string() + ": " + error);
-    } else {
-        Log::Warning("no sound named '" + std::string(path) + "'");
+    bool known = clips_.find(path) != clips_.end();
+    std::string error;
+    AudioClipPtr clip = LoadClip(path, &error);
+    // One line per path, the first time it fails.
+    if (!clip && !known) {
+        if (Resources::Find(path, {".wav"})) {
+            Log::Error(error);
+        } else {
+            Log::Warning(error);
+        }
     }
-    clips_.emplace(std::string(path), clip);
     return clip;
+}
+
+AudioClipPtr AudioSystem::LoadClip(std::string_view path, std::string* error) {
+    auto it = clips_.find(path);
+    if (it == clips_.end()) {
+        Loaded loaded;
+        if (auto file = Resources::Find(path, {".wav"})) {
+            std::ifstream in(*file, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string reason;
+            loaded.clip = AudioClip::FromWav(std::string(path), bytes, &reason);
+            if (!loaded.clip) loaded.error = "sound " + file->string() + ": " + reason;
+        } else {
+            loaded.error = "no sound named '" + std::string(path) + "'";
+        }
+        it = clips_.emplace(std::string(path), std::move(loaded)).first;
+    }
+    if (!it->second.clip && error) *error = it->second.error;
+    return it->second.clip;
 }
 
 AudioStamp AudioSystem::Now() const {

@@ -32,6 +32,8 @@ public:
     /// The clip a resource path names, read once; null when the path names nothing or the file
     /// is malformed (one log line per path).
     AudioClipPtr LoadClip(std::string_view path);
+    /// The same, with the reason in `error` instead of the log when the result is null.
+    AudioClipPtr LoadClip(std::string_view path, std::string* error);
 
     /// The current time on the engine's clocks.
     AudioStamp Now() const;
@@ -39,7 +41,11 @@ public:
 private:
     Engine& engine_;
     std::unique_ptr<AudioBackend> backend_;
-    std::map<std::string, AudioClipPtr, std::less<>> clips_;  // failed paths are kept as null
+    struct Loaded {
+        AudioClipPtr clip;
+        std::string error;  // why it is null
+    };
+    std::map<std::string, Loaded, std::less<>> clips_;  // failed paths are kept, with their reason
 };
 
 }  // namespace qb

@@ -3,6 +3,7 @@
 // updates, and its fields for scene files and for re-pointing references in copies.
 #include <concepts>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,26 +19,74 @@ namespace qb {
 
 class Component;
 class GameObject;
+struct ComponentType;
+struct RefBase;
+
+namespace detail {
+struct RefCopies;
+/// The copy being made, if any: every reference made while it runs is listed so the engine can
+/// re-point it, declared field or not. One per thread; copies happen on the main thread.
+inline thread_local RefCopies* activeRefCopies = nullptr;
+void NoteRefMade(RefBase* ref);
+void NoteRefGone(RefBase* ref);
+}  // namespace detail
 
 /// A reference to an object or a component; the component id is null for an object reference.
 struct RefBase {
     SlotId object;
     SlotId component;
+
+    RefBase() { Note(); }
+    RefBase(SlotId o, SlotId c) : object(o), component(c) { Note(); }
+    RefBase(const RefBase& o) : object(o.object), component(o.component) { Note(); }
+    RefBase& operator=(const RefBase&) = default;
+    ~RefBase() {
+        if (detail::activeRefCopies) detail::NoteRefGone(this);
+    }
+
+private:
+    void Note() {
+        if (detail::activeRefCopies) detail::NoteRefMade(this);
+    }
 };
 
-enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, Ref, RefList, BoolList, IntList, FloatList, StringList };
+/// The kinds of field a scene file can set.
+enum class FieldKind {
+    Bool, Int, Float, String, Vec2, Vec3, Color, Enum, Resource, ResourceList,
+    Ref, RefList, BoolList, IntList, FloatList, StringList
+};
+
+/// A resource type (sprite, sound clip, material) tells the scene loader how to load one by path:
+///   template <> struct ResourceTraits<Sprite> {
+///       static constexpr std::string_view kind = "sprite";
+///       static Sprite Load(std::string_view path, std::string& error);  // empty + reason on failure
+///       static std::string PathOf(const Sprite&);
+///   };
+template <class T>
+struct ResourceTraits {};
+template <class T>
+concept ResourceType = requires { ResourceTraits<T>::kind; };
 
 struct FieldInfo {
     std::string name;
     FieldKind kind;
     std::function<void*(Component&)> address;
-    /// For references: the target's type name, and a test that a component is of that type
-    /// (null when the target is a scene object).
-    std::string refTypeName;
+    /// For references: the target's type (null when the target is a scene object), and a test
+    /// that a component is of that type.
+    const ComponentType& (*refType)() = nullptr;
     std::function<bool(Component&)> refAccepts;
-    /// For references and reference lists: every reference held, and replacing a whole list.
-    std::function<void(Component&, const std::function<void(RefBase&)>&)> visitRefs;
+    /// For reference lists: replaces the whole list.
     std::function<void(Component&, const std::vector<RefBase>&)> assignRefs;
+    /// For enumerations: each name with its value.
+    std::vector<std::pair<std::string, int>> enumValues;
+    std::function<void(Component&, int)> setEnum;
+    /// For resources and resource lists: what kind ("sprite"), and loading by path (one path for
+    /// a single resource; "" is none); false with the reason when a path names nothing usable.
+    std::string resourceKind;
+    std::function<bool(Component&, const std::vector<std::string>&, std::string&)> loadResources;
+
+    /// The registered name of a reference's target type, "GameObject" for an object.
+    std::string RefTypeName() const;
 };
 
 struct ComponentType {
@@ -47,6 +96,9 @@ struct ComponentType {
     std::function<std::unique_ptr<Component>(const Component&)> clone;
     bool updates = false;
     std::vector<FieldInfo> fields;
+    /// Called by the scene loader once the component's fields and references are set: loads what
+    /// the component needs beyond its fields; false with the reason refuses the whole load.
+    std::function<bool(Component&, std::string&)> onLoad;
 
     const FieldInfo* FindField(std::string_view field) const {
         for (const FieldInfo& f : fields)
@@ -55,8 +107,18 @@ struct ComponentType {
     }
 
     template <class T>
-    static const ComponentType& Of();
+    static const ComponentType& Of() {
+        return Storage<T>();
+    }
+
+private:
+    friend class ComponentRegistry;
+    template <class T>
+    static ComponentType& Storage();
 };
+
+/// A readable name for a C++ type ("qb::HUD"), for types no registry names.
+std::string ReadableTypeName(const std::type_info& type);
 
 template <class T>
 class Ref;
@@ -73,6 +135,10 @@ template <class T>
 struct IsRefList<std::vector<Ref<T>>> : std::true_type {
     using Target = T;
 };
+template <class T>
+struct IsResourceList : std::false_type {};
+template <ResourceType T>
+struct IsResourceList<std::vector<T>> : std::true_type {};
 
 template <class T>
 class TypeBuilder {
@@ -88,16 +154,10 @@ public:
             f.address = [member](Component& c) -> void* {
                 return static_cast<RefBase*>(&(static_cast<T&>(c).*member));
             };
-            f.visitRefs = [member](Component& c, const std::function<void(RefBase&)>& fn) {
-                fn(static_cast<T&>(c).*member);
-            };
         } else {
             f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
         }
         if constexpr (IsRefList<M>::value) {
-            f.visitRefs = [member](Component& c, const std::function<void(RefBase&)>& fn) {
-                for (auto& r : static_cast<T&>(c).*member) fn(r);
-            };
             f.assignRefs = [member](Component& c, const std::vector<RefBase>& refs) {
                 auto& list = static_cast<T&>(c).*member;
                 list.clear();
@@ -108,6 +168,48 @@ public:
                 }
             };
         }
+        if constexpr (ResourceType<M>) {
+            f.resourceKind = std::string(ResourceTraits<M>::kind);
+            f.loadResources = [member](Component& c, const std::vector<std::string>& paths, std::string& error) {
+                M loaded{};
+                if (!paths.empty() && !paths[0].empty()) {
+                    loaded = ResourceTraits<M>::Load(paths[0], error);
+                    if (!loaded) return false;
+                }
+                static_cast<T&>(c).*member = std::move(loaded);
+                return true;
+            };
+        } else if constexpr (IsResourceList<M>::value) {
+            using R = typename M::value_type;
+            f.resourceKind = std::string(ResourceTraits<R>::kind);
+            f.loadResources = [member](Component& c, const std::vector<std::string>& paths, std::string& error) {
+                M list;
+                for (const std::string& path : paths) {
+                    R loaded{};
+                    if (!path.empty()) {
+                        loaded = ResourceTraits<R>::Load(path, error);
+                        if (!loaded) return false;
+                    }
+                    list.push_back(std::move(loaded));
+                }
+                static_cast<T&>(c).*member = std::move(list);
+                return true;
+            };
+        }
+        type_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// An enumeration field, written in scene files by the names given.
+    template <class E>
+        requires std::is_enum_v<E>
+    TypeBuilder& Field(std::string name, E T::*member, std::initializer_list<std::pair<const char*, E>> names) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = FieldKind::Enum;
+        for (auto& [text, value] : names) f.enumValues.emplace_back(text, static_cast<int>(value));
+        f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        f.setEnum = [member](Component& c, int value) { static_cast<T&>(c).*member = static_cast<E>(value); };
         type_.fields.push_back(std::move(f));
         return *this;
     }
@@ -120,13 +222,13 @@ private:
 
 template <class Target>
 void DescribeRefTarget(FieldInfo& f) {
-    if constexpr (std::is_same_v<Target, GameObject>) {
-        f.refTypeName = "GameObject";
-    } else {
-        f.refTypeName = typeid(Target).name();
+    if constexpr (!std::is_same_v<Target, GameObject>) {
+        f.refType = [] () -> const ComponentType& { return ComponentType::Of<Target>(); };
         f.refAccepts = [](Component& c) { return dynamic_cast<Target*>(&c) != nullptr; };
     }
 }
+
+inline std::string FieldInfo::RefTypeName() const { return refType ? refType().name : "GameObject"; }
 
 template <class T>
 template <class M>
@@ -142,6 +244,8 @@ FieldKind TypeBuilder<T>::KindOf(FieldInfo& f) {
     else if constexpr (std::is_same_v<M, std::vector<int>>) return FieldKind::IntList;
     else if constexpr (std::is_same_v<M, std::vector<float>>) return FieldKind::FloatList;
     else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
+    else if constexpr (ResourceType<M>) return FieldKind::Resource;
+    else if constexpr (IsResourceList<M>::value) return FieldKind::ResourceList;
     else if constexpr (IsRef<M>::value) {
         DescribeRefTarget<typename IsRef<M>::Target>(f);
         return FieldKind::Ref;
@@ -154,16 +258,19 @@ FieldKind TypeBuilder<T>::KindOf(FieldInfo& f) {
 }
 
 template <class T>
-const ComponentType& ComponentType::Of() {
-    static const ComponentType type = [] {
+ComponentType& ComponentType::Storage() {
+    // Made once; only the registry changes it afterwards (the name scene files use).
+    static ComponentType type = [] {
         ComponentType t;
-        t.name = typeid(T).name();
+        t.name = ReadableTypeName(typeid(T));
         t.type = typeid(T);
         if constexpr (std::is_default_constructible_v<T>) t.create = [] { return std::make_unique<T>(); };
         if constexpr (std::is_copy_constructible_v<T>)
             t.clone = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
         // A type updates when it overrides Update: then &T::Update names T's own member.
         t.updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        if constexpr (requires(T& c, std::string& e) { { c.OnSceneLoad(e) } -> std::same_as<bool>; })
+            t.onLoad = [](Component& c, std::string& e) { return static_cast<T&>(c).OnSceneLoad(e); };
         if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
             TypeBuilder<T> b(t);
             T::Reflect(b);
@@ -180,8 +287,8 @@ public:
 
     template <class T>
     void Register(std::string name) {
-        const ComponentType& t = ComponentType::Of<T>();
-        const_cast<ComponentType&>(t).name = name;
+        ComponentType& t = ComponentType::Storage<T>();
+        t.name = name;
         byName_[std::move(name)] = &t;
     }
 

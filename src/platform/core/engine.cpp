@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/core/log.h"
+#include "platform/core/ref_copies.h"
 #include "platform/scene/scene_file.h"
 
 namespace qb {
@@ -37,7 +38,8 @@ Engine::Engine(EngineConfig config)
     : previous_(current),
       inputSource_(std::make_unique<ScriptedInput>()),
       device_(config.device),
-      resourceDir_(config.resourceDir.empty() ? DefaultResourceDir() : config.resourceDir) {
+      resourceDir_(config.resourceDir.empty() ? DefaultResourceDir() : config.resourceDir),
+      documents_(std::make_unique<scene::DocumentCache>()) {
     resourceRoots_.push_back(resourceDir_);
     current = this;
 }
@@ -46,7 +48,7 @@ Engine::~Engine() {
     // Hooks of dying components may still reach the engine through the static accessors.
     Engine* outer = current;
     current = this;
-    while (!roots_.empty()) DestroyNow(*roots_.back());
+    while (!roots_.empty()) DestroyRoots(std::exchange(roots_, {}));
     AbortStaging();
     systems_.clear();
     current = outer == this ? previous_ : outer;
@@ -253,7 +255,9 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
     bool wasStaging = staging_;
     staging_ = true;  // nothing wakes before the copy's references are re-pointed
     CloneMap map;
+    detail::RefCopies refs;
     GameObject& copy = CloneTree(original, nullptr, map);
+    refs.Close();
     staging_ = wasStaging;
     copy.name_ += "(Clone)";
 
@@ -266,15 +270,10 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
         auto it = m.find(key(id));
         return it == m.end() ? id : it->second;
     };
-    for (auto& [from, to] : map.components) {
-        Component* c = components_.Get(to);
-        for (const FieldInfo& f : c->type_->fields) {
-            if (!f.visitRefs) continue;
-            f.visitRefs(*c, [&](RefBase& r) {
-                r.object = remap(objectMap, r.object);
-                if (!r.component.IsNull()) r.component = remap(componentMap, r.component);
-            });
-        }
+    // Every reference the copies made, whether or not their type declares it as a field.
+    for (RefBase* r : refs.live) {
+        r->object = remap(objectMap, r->object);
+        if (!r->component.IsNull()) r->component = remap(componentMap, r->component);
     }
 
     std::vector<GameObject*> subtree;
@@ -311,21 +310,28 @@ void Engine::FlushDestroys() {
         for (SlotId id : list)
             if (Component* c = components_.Get(id)) DestroyComponentNow(*c);
     }
-    for (bool again = true; again;) {
-        again = false;
+    // One pass takes out every due entry, in the order they were asked for; hooks of the destroyed
+    // may ask for more, which the next pass finds.
+    std::vector<SlotId> due;
+    while (!pendingDestroy_.empty()) {
+        due.clear();
+        size_t kept = 0;
         for (size_t i = 0; i < pendingDestroy_.size(); ++i) {
-            if (pendingDestroy_[i].due > time_.time) continue;
-            SlotId id = pendingDestroy_[i].object;
-            pendingDestroy_.erase(pendingDestroy_.begin() + static_cast<long>(i));
-            if (GameObject* o = objects_.Get(id)) DestroyNow(*o);
-            again = true;  // hooks may have requested more
-            break;
+            if (pendingDestroy_[i].due > time_.time) {
+                pendingDestroy_[kept++] = pendingDestroy_[i];
+            } else {
+                due.push_back(pendingDestroy_[i].object);
+            }
         }
+        pendingDestroy_.resize(kept);
+        if (due.empty()) break;
+        for (SlotId id : due)
+            if (GameObject* o = objects_.Get(id)) DestroyNow(*o);
     }
 }
 
 void Engine::ReleaseComponent(Component& c) {
-    scheduler_.DropOwnedBy(c.id_);
+    scheduler_.DropOwnedBy(c.id_, c.liveSequences_ > 0);
     if (c.updateSlot_ >= 0) {
         updateList_[c.updateSlot_] = nullptr;
         ++updateHoles_;
@@ -342,7 +348,7 @@ void Engine::DestroyComponentNow(Component& c) {
     std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
-void Engine::DestroyNow(GameObject& object) {
+void Engine::DestroyNow(GameObject& object, bool listed) {
     std::vector<GameObject*> objects;
     CollectSubtree(object, objects);
     for (GameObject* o : objects) o->pendingDestroy_ = true;
@@ -356,15 +362,24 @@ void Engine::DestroyNow(GameObject& object) {
 
     if (Transform* p = object.transform_.parent_) {
         p->RemoveChild(&object.transform_);
-    } else if (!object.staged_) {
+    } else if (listed && !object.staged_) {
         std::erase(roots_, &object);
     }
-    if (object.staged_) std::erase(staged_, &object);
+    if (listed && object.staged_) std::erase(staged_, &object);
     for (GameObject* o : objects) {
         objects_.Remove(o->id_);
         --objectCount_;
     }
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) delete *it;
+}
+
+void Engine::DestroyRoots(std::vector<GameObject*> tops) {
+    // Already out of their list: each destroy is linear in its own subtree, not in the scene.
+    std::vector<SlotId> ids;
+    ids.reserve(tops.size());
+    for (GameObject* o : tops) ids.push_back(o->id_);
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        if (GameObject* o = objects_.Get(*it)) DestroyNow(*o, /*listed=*/false);
 }
 
 GameObject* Engine::Find(std::string_view nameOrPath) const {
@@ -425,10 +440,10 @@ bool Engine::LoadSceneFile(const std::filesystem::path& file, const std::string&
 }
 
 void Engine::UnloadScene() {
-    std::vector<GameObject*> doomed;
-    for (GameObject* root : roots_)
-        if (!root->keepAlive_) doomed.push_back(root);
-    for (GameObject* root : doomed) DestroyNow(*root);
+    std::vector<GameObject*> doomed, kept;
+    for (GameObject* root : roots_) (root->keepAlive_ ? kept : doomed).push_back(root);
+    roots_ = std::move(kept);
+    DestroyRoots(std::move(doomed));
     std::erase_if(pendingDestroy_, [&](const PendingDestroy& p) { return objects_.Get(p.object) == nullptr; });
 }
 
@@ -454,7 +469,7 @@ std::vector<GameObject*> Engine::CommitStaging() {
 
 void Engine::AbortStaging() {
     staging_ = false;
-    while (!staged_.empty()) DestroyNow(*staged_.back());
+    while (!staged_.empty()) DestroyRoots(std::exchange(staged_, {}));
 }
 
 // --- Static accessors ----------------------------------------------------------------------

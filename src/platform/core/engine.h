@@ -22,6 +22,10 @@
 
 namespace qb {
 
+namespace scene {
+class DocumentCache;
+}
+
 /// A part of the engine with its own place in the frame (physics, rendering, audio).
 class System {
 public:
@@ -112,6 +116,8 @@ public:
     void AddResourceOverlay(std::filesystem::path dir) { resourceRoots_.insert(resourceRoots_.begin(), std::move(dir)); }
     /// Every directory a resource path is looked up in, first match wins.
     const std::vector<std::filesystem::path>& ResourceRoots() const { return resourceRoots_; }
+    /// Scene and prefab files parsed so far.
+    scene::DocumentCache& Documents() { return *documents_; }
 
     /// Objects created between Begin and Commit stay invisible to look-ups and get no hooks;
     /// Commit adds them to the scene and wakes them, Abort removes them without a trace.
@@ -131,7 +137,10 @@ private:
     void Activate(Component& c);
     void Deactivate(Component& c);
     void RefreshSubtree(GameObject& root);
-    void DestroyNow(GameObject& object);
+    /// `listed`: the object is still in the root or staged list and must leave it.
+    void DestroyNow(GameObject& object, bool listed = true);
+    /// Destroys trees already taken out of the root or staged list, last first.
+    void DestroyRoots(std::vector<GameObject*> tops);
     void DestroyComponentNow(Component& c);
     void ReleaseComponent(Component& c);
     void FlushDestroys();
@@ -177,6 +186,7 @@ private:
     std::vector<SlotId> pendingComponentDestroy_;
 
     std::vector<std::filesystem::path> resourceRoots_;
+    std::unique_ptr<scene::DocumentCache> documents_;
     std::string activeScene_;
     std::string pendingScene_;
 

@@ -77,11 +77,21 @@ void Scheduler::Tick(const TimeState& time) {
     ticking_ = false;
 }
 
-void Scheduler::DropOwnedBy(SlotId owner) {
-    for (Waiting& w : waits_)
-        if (w.handle && w.owner == owner) std::exchange(w.handle, nullptr).destroy();
+void Scheduler::DropOwnedBy(SlotId owner, bool hasSequences) {
+    // Called for every component that dies: a scene unload must not cost components x waits.
+    bool dropped = false;
+    if (hasSequences)
+        for (Waiting& w : waits_)
+            if (w.handle && w.owner == owner) {
+                std::exchange(w.handle, nullptr).destroy();
+                dropped = true;
+            }
     for (Delayed& d : delayed_)
-        if (d.owner == owner) d.done = true;
+        if (d.owner == owner && !d.done) {
+            d.done = true;
+            dropped = true;
+        }
+    if (!dropped) return;
     if (!ticking_) {
         std::erase_if(waits_, [](const Waiting& w) { return !w.handle; });
         std::erase_if(delayed_, [](const Delayed& d) { return d.done; });

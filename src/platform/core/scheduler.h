@@ -18,8 +18,9 @@ public:
     void Delay(SlotId owner, std::function<void()> fn, float seconds, const TimeState& time);
     /// Resumes every sequence whose wait has run out, then runs the delayed calls that are due.
     void Tick(const TimeState& time);
-    /// Destroys the owner's waiting sequences without resuming them and drops its delayed calls.
-    void DropOwnedBy(SlotId owner);
+    /// Destroys the owner's waiting sequences without resuming them and drops its delayed calls;
+    /// `hasSequences` false spares the walk over the waiting sequences.
+    void DropOwnedBy(SlotId owner, bool hasSequences = true);
 
     size_t WaitingSequences() const { return waits_.size(); }
 

@@ -13,28 +13,28 @@ class Image : public Graphic {
 public:
     /// As set, unclamped; the element shows ShownFillAmount().
     float fillAmount = 1;
-    /// "horizontal" (from the left, the default), "vertical" (from the bottom) or "radial".
-    std::string fillMethod = "horizontal";
+    /// From the left (the default), from the bottom, or around the centre.
+    FillMethod fillMethod = FillMethod::Horizontal;
 
     static void Reflect(TypeBuilder<Image>& t) {
         ReflectGraphic(t);
-        t.Field("sprite", &Image::spritePath_)
+        t.Field("sprite", &Image::sprite_)
             .Field("fillAmount", &Image::fillAmount)
-            .Field("fillMethod", &Image::fillMethod);
+            .Field("fillMethod", &Image::fillMethod,
+                   {{"horizontal", FillMethod::Horizontal}, {"vertical", FillMethod::Vertical},
+                    {"radial", FillMethod::Radial}});
     }
 
     /// Shows a sprite; an empty one leaves the image without a sprite.
-    void SetSprite(const Sprite& sprite);
-    /// The sprite shown; a path set by a scene file is loaded the first time it is asked for.
-    const Sprite& GetSprite() const;
+    void SetSprite(const Sprite& sprite) { sprite_ = sprite; }
+    /// The sprite shown.
+    const Sprite& GetSprite() const { return sprite_; }
     /// The fill drawn: fillAmount clamped to 0..1, and 0 for a value that is not a number.
     float ShownFillAmount() const;
-    FillMethod GetFillMethod() const;
+    FillMethod GetFillMethod() const { return fillMethod; }
 
 private:
-    std::string spritePath_;
-    mutable std::string loadedPath_;
-    mutable Sprite sprite_;
+    Sprite sprite_;
 };
 
 }  // namespace qb

@@ -25,18 +25,27 @@ public:
     int fontSize = 40;
     /// A font by resource path; empty: the renderer's default font.
     std::string font;
-    /// One of the TextAnchor names ("UpperLeft" ... "LowerRight"); unknown names centre the text.
-    std::string alignment = "MiddleCenter";
+    /// Where the text sits in its rectangle; scene files name it ("UpperLeft" ... "LowerRight").
+    TextAnchor alignment = TextAnchor::MiddleCenter;
 
     static void Reflect(TypeBuilder<Text>& t) {
         ReflectGraphic(t);
         t.Field("text", &Text::text)
             .Field("fontSize", &Text::fontSize)
             .Field("font", &Text::font)
-            .Field("alignment", &Text::alignment);
+            .Field("alignment", &Text::alignment,
+                   {{"UpperLeft", TextAnchor::UpperLeft},
+                    {"UpperCenter", TextAnchor::UpperCenter},
+                    {"UpperRight", TextAnchor::UpperRight},
+                    {"MiddleLeft", TextAnchor::MiddleLeft},
+                    {"MiddleCenter", TextAnchor::MiddleCenter},
+                    {"MiddleRight", TextAnchor::MiddleRight},
+                    {"LowerLeft", TextAnchor::LowerLeft},
+                    {"LowerCenter", TextAnchor::LowerCenter},
+                    {"LowerRight", TextAnchor::LowerRight}});
     }
 
-    TextAnchor Alignment() const;
+    TextAnchor Alignment() const { return alignment; }
 };
 
 }  // namespace qb

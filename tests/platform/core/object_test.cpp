@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/engine.h"
 #include "support/harness.h"
 
@@ -10,6 +12,13 @@ struct Counter : Component {
     int value = 0;
     Ref<GameObject> target;
     static void Reflect(TypeBuilder<Counter>& t) { t.Field("value", &Counter::value).Field("target", &Counter::target); }
+};
+
+// References its type does not declare as fields: a member, a list, and one captured by a callback.
+struct Undeclared : Component {
+    Ref<GameObject> hidden;
+    std::vector<Ref<Component>> list;
+    std::function<GameObject*()> callback;
 };
 
 struct Hooks : Component {
@@ -129,6 +138,36 @@ TEST(Objects, ACopyIsIndependentAndPointsIntoItself) {
 
     e.DestroyImmediate(copy);
     EXPECT_EQ(runner.GetComponent<Counter>()->target.Get(), &stack);
+}
+
+TEST(Objects, ACopyRepointsEveryReferenceItHoldsDeclaredOrNot) {
+    test::Harness h;
+    Engine& e = h.GetEngine();
+    GameObject& brick = e.CreateObject("Brick");
+    GameObject& glow = e.CreateObject("Glow", &brick.GetTransform());
+    GameObject& outside = e.CreateObject("Outside");
+    auto& counter = glow.AddComponent<Counter>();
+    auto& u = brick.AddComponent<Undeclared>();
+    u.hidden = &glow;
+    u.list = {Ref<Component>(&counter), Ref<Component>(&u), Ref<Component>(outside.AddComponent<Counter>())};
+    Ref<GameObject> captured(&glow);
+    u.callback = [captured] { return captured.Get(); };
+
+    GameObject& copy = e.Instantiate(brick);
+    GameObject& copiedGlow = copy.GetTransform().GetChild(0).GetGameObject();
+    auto* cu = copy.GetComponent<Undeclared>();
+    EXPECT_EQ(cu->hidden.Get(), &copiedGlow);
+    ASSERT_EQ(cu->list.size(), 3u);
+    EXPECT_EQ(cu->list[0].Get(), copiedGlow.GetComponent<Counter>());
+    EXPECT_EQ(cu->list[1].Get(), cu) << "a reference to itself points at the copy";
+    EXPECT_EQ(cu->list[2].Get(), outside.GetComponent<Counter>()) << "one outside the copied tree stays";
+    EXPECT_EQ(cu->callback(), &copiedGlow) << "captured by a callback too";
+    EXPECT_EQ(u.hidden.Get(), &glow) << "the original is left alone";
+    EXPECT_EQ(u.callback(), &glow);
+
+    // Outside a copy, references are plain values again.
+    Ref<GameObject> later = u.hidden;
+    EXPECT_EQ(later.Get(), &glow);
 }
 
 TEST(Objects, HandlesReadEmptyOnceTheTargetIsDestroyed) {

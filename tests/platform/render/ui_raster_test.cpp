@@ -149,7 +149,6 @@ TEST(UiRaster, TextsDrawInsideTheirRectangleWhereTheirAlignmentPutsThem) {
         {"HI", "MiddleCenter", 20, 0.5f, 0.5f},
         {"HI", "UpperLeft", 20, 0.1f, 0.85f},
         {"HI", "LowerRight", 20, 0.9f, 0.15f},
-        {"HI", "Nowhere", 20, 0.5f, 0.5f},
         // Far too big for the rectangle: cut at its edges.
         {"WWWWWWWW", "MiddleCenter", 60, 0.5f, 0.5f},
         {"WIDE WORDS WRAP", "MiddleCenter", 16, 0.5f, 0.5f},

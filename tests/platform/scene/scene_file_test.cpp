@@ -3,7 +3,10 @@
 #include <fstream>
 
 #include "platform/core/engine.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
+#include "platform/ui/image.h"
+#include "platform/ui/sprite.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_file.h"
 #include "support/harness.h"
@@ -22,6 +25,7 @@ struct Probe : Component {
     Ref<GameObject> target;
     std::vector<Ref<GameObject>> bricks;
     Ref<Probe> other;
+    std::vector<Sprite> icons;
     bool awake = false;
     static void Reflect(TypeBuilder<Probe>& t) {
         t.Field("count", &Probe::count)
@@ -33,9 +37,15 @@ struct Probe : Component {
             .Field("owned", &Probe::owned)
             .Field("target", &Probe::target)
             .Field("bricks", &Probe::bricks)
-            .Field("other", &Probe::other);
+            .Field("other", &Probe::other)
+            .Field("icons", &Probe::icons);
     }
     void Awake() override { awake = true; }
+    bool OnSceneLoad(std::string& error) {
+        if (count >= 0) return true;
+        error = "a count below zero";
+        return false;
+    }
 };
 
 class SceneFileTest : public ::testing::Test {
@@ -105,6 +115,18 @@ TEST_F(SceneFileTest, AMalformedSceneNamesFileObjectAndFieldAndLoadsNothing) {
         {R"({"objects": [{"name": "A", "prefab": "Prefabs/Missing"}]})",
          "Bad.json: A: prefab: no prefab named 'Prefabs/Missing'"},
         {R"({"objects": [{"name": "A"})", "Bad.json: not valid JSON"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "other": "C"}]}, {"name": "C"}]})",
+         "Bad.json: A: TestProbe.other: 'C' has no TestProbe"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "UI/NoSuchSprite"}]}]})",
+         "Bad.json: A: Image.sprite: no sprite at 'UI/NoSuchSprite'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": 3}]}]})",
+         "Bad.json: A: Image.sprite: expected a sprite path or null"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "AudioSource", "clip": "Sounds/none"}]}]}]})",
+         "Bad.json: A/B: AudioSource.clip: no sound named 'Sounds/none'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "icons": ["UI/SoundOn", "UI/Nope"]}]}]})",
+         "Bad.json: A: TestProbe.icons: no sprite at 'UI/Nope'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "count": -1}]}]})",
+         "Bad.json: A: TestProbe: a count below zero"},
     };
     for (const Case& c : cases) {
         test::LogCapture log;
@@ -117,6 +139,24 @@ TEST_F(SceneFileTest, AMalformedSceneNamesFileObjectAndFieldAndLoadsNothing) {
         EXPECT_EQ(h.GetEngine().Find("A"), nullptr) << "nothing of the bad file is left";
         EXPECT_EQ(h.GetEngine().ObjectCount(), 1u);
     }
+}
+
+TEST_F(SceneFileTest, ResourceFieldsAreLoadedWithTheScene) {
+    h.LoadSceneJson(R"({"objects": [{"name": "A", "components": [
+        {"type": "Image", "sprite": "UI/SoundOn"}, {"type": "AudioSource", "clip": "Sounds/coin"},
+        {"type": "TestProbe", "icons": ["UI/SoundOff", null]}]},
+        {"name": "B", "components": [{"type": "Image", "sprite": null}, {"type": "AudioSource", "clip": ""}]}]})");
+    GameObject& a = h.Find("A");
+    EXPECT_EQ(a.GetComponent<Image>()->GetSprite().Path(), "UI/SoundOn");
+    EXPECT_GT(a.GetComponent<Image>()->GetSprite().Width(), 0);
+    ASSERT_NE(a.GetComponent<AudioSource>()->Clip(), nullptr);
+    EXPECT_EQ(a.GetComponent<AudioSource>()->Clip()->Path(), "Sounds/coin");
+    const auto& icons = a.GetComponent<Probe>()->icons;
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(icons[0].Path(), "UI/SoundOff");
+    EXPECT_TRUE(icons[1].IsEmpty()) << "null is no sprite";
+    EXPECT_TRUE(h.Find("B").GetComponent<Image>()->GetSprite().IsEmpty());
+    EXPECT_EQ(h.Find("B").GetComponent<AudioSource>()->Clip(), nullptr);
 }
 
 TEST_F(SceneFileTest, ResourcesByPath) {

@@ -145,26 +145,32 @@ TEST(ImageTest, TheFillKeepsWhatWasSetAndShowsItClampedToZeroOne) {
 TEST(ImageTest, FillMethodsAndTextAlignmentsByName) {
     test::Harness h;
     GameObject& o = h.GetEngine().CreateObject("O");
-    Image& image = o.AddComponent<Image>();
-    Text& text = o.AddComponent<Text>();
-    EXPECT_EQ(image.GetFillMethod(), FillMethod::Horizontal);
-    EXPECT_EQ(text.Alignment(), TextAnchor::MiddleCenter);
-    const std::pair<const char*, FillMethod> fills[] = {{"horizontal", FillMethod::Horizontal},
-                                                        {"vertical", FillMethod::Vertical},
-                                                        {"radial", FillMethod::Radial},
-                                                        {"sideways", FillMethod::Horizontal}};
-    for (auto [name, method] : fills) {
-        image.fillMethod = name;
-        EXPECT_EQ(image.GetFillMethod(), method) << name;
-    }
+    EXPECT_EQ(o.AddComponent<Image>().GetFillMethod(), FillMethod::Horizontal);
+    EXPECT_EQ(o.AddComponent<Text>().Alignment(), TextAnchor::MiddleCenter);
+
+    const std::pair<const char*, FillMethod> fills[] = {
+        {"horizontal", FillMethod::Horizontal}, {"vertical", FillMethod::Vertical}, {"radial", FillMethod::Radial}};
     const std::pair<const char*, TextAnchor> anchors[] = {
-        {"UpperLeft", TextAnchor::UpperLeft},       {"MiddleRight", TextAnchor::MiddleRight},
-        {"LowerCenter", TextAnchor::LowerCenter},   {"LowerRight", TextAnchor::LowerRight},
-        {"middlecenter", TextAnchor::MiddleCenter}, {"", TextAnchor::MiddleCenter}};
-    for (auto [name, anchor] : anchors) {
-        text.alignment = name;
-        EXPECT_EQ(text.Alignment(), anchor) << name;
-    }
+        {"UpperLeft", TextAnchor::UpperLeft},     {"MiddleRight", TextAnchor::MiddleRight},
+        {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight},
+        {"MiddleCenter", TextAnchor::MiddleCenter}};
+    for (auto [fill, method] : fills)
+        for (auto [anchor, alignment] : anchors) {
+            h.LoadSceneJson(std::string(R"({"objects": [{"name": "O", "components": [{"type": "Image", "fillMethod": ")") +
+                            fill + R"("}, {"type": "Text", "alignment": ")" + anchor + R"("}]}]})");
+            GameObject& loaded = h.Find("O");
+            EXPECT_EQ(loaded.GetComponent<Image>()->GetFillMethod(), method) << fill;
+            EXPECT_EQ(loaded.GetComponent<Text>()->Alignment(), alignment) << anchor;
+        }
+
+    // A name the type does not know is refused with the names it does.
+    test::LogCapture log;
+    test::TempDir dir;
+    std::string error;
+    std::ofstream(dir.Path() / "Bad.json") << R"({"objects": [{"name": "O", "components": [{"type": "Text", "alignment": "middlecenter"}]}]})";
+    EXPECT_FALSE(h.GetEngine().LoadSceneFile(dir.Path() / "Bad.json", "Bad", &error));
+    EXPECT_NE(error.find("O: Text.alignment: 'middlecenter' is not one of 'UpperLeft', "), std::string::npos) << error;
+    EXPECT_NE(error.find(" or 'LowerRight'"), std::string::npos) << error;
 }
 
 }  // namespace
