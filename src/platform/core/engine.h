@@ -4,6 +4,10 @@
 // One frame (the headless and the window drivers share it):
 //   1 posted events  2 input  3 time  4 Start  5 fixed steps  6 Update (systems first, then components)
 //   7 sequences, then delayed calls  8 rendering  9 a requested scene load
+//
+// Order within a step: Start and Update run in the order components were created, which for a
+// loaded scene is file order (depth-first) and for copies and code-made components the order of
+// their making; a component made during a step starts no earlier than the next frame's step 4.
 #include <filesystem>
 #include <functional>
 #include <memory>

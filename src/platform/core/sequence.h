@@ -8,6 +8,9 @@
 //
 // Calling Hit() runs its body at once up to the first wait. The engine resumes it between frames
 // and destroys it, without resuming, together with its component.
+//
+// Any parameter or local that lives across a co_await is a handle (Ref<T>), never a raw pointer or
+// reference: the wait may outlive what it pointed at. Check the handle after each wait.
 #include <concepts>
 #include <coroutine>
 #include <exception>
