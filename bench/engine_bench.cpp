@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -117,6 +118,43 @@ void BM_SceneLoad(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(engine.ObjectCount());
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
+
+// The first load of a file in a run: parsed, then built. A fresh engine each time has no parsed copy.
+void BM_SceneLoadFirstTime(benchmark::State& state) {
+    ComponentRegistry::Global().Register<Tile>("BenchTile");
+    auto file = WriteSceneFile();
+    size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<Engine>();
+        state.ResumeTiming();
+        if (!engine->LoadSceneFile(file, "Bench")) state.SkipWithError("load failed");
+        objects = engine->ObjectCount();
+        state.PauseTiming();  // the unload at the engine's end is not the load
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_SceneLoadFirstTime)->Unit(benchmark::kMillisecond);
+
+// Load then unload of many top-level objects: linear, so the time per object stays flat.
+void BM_WideSceneLoadAndUnload(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    nlohmann::json objects = nlohmann::json::array();
+    for (size_t i = 0; i < n; ++i) objects.push_back({{"name", "R"}});
+    auto file = std::filesystem::temp_directory_path() / ("quenbrook-bench-wide-" + std::to_string(n) + ".json");
+    std::ofstream(file) << nlohmann::json{{"objects", objects}}.dump();
+    auto empty = std::filesystem::temp_directory_path() / "quenbrook-bench-empty.json";
+    std::ofstream(empty) << R"({"objects": []})";
+    Engine engine;
+    for (auto _ : state) {
+        if (!engine.LoadSceneFile(file, "Wide") || !engine.LoadSceneFile(empty, "Empty"))
+            state.SkipWithError("load failed");
+    }
+    state.SetComplexityN(static_cast<int64_t>(n));
+}
+BENCHMARK(BM_WideSceneLoadAndUnload)->Arg(10'000)->Arg(40'000)->Arg(160'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_JsonParseOnly(benchmark::State& state) {
     auto file = WriteSceneFile();
