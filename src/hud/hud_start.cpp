@@ -40,14 +40,16 @@ void HUD::OnTapToPlayPressed() {
 
 Sequence HUD::TutorialTitle() {
     co_await Seconds(0.25f);
-    GameObject* title = TextObject("TutorialText");
+    // The title can be destroyed while the sequence waits; a handle reads empty then.
+    Ref<GameObject> title = TextObject("TutorialText");
     if (!title) co_return;
     title->SetActive(true);
-    PlayClip(title, "ShowText");
+    PlayClip(title.Get(), "ShowText");
     co_await Seconds(8);
-    PlayClip(title, "HideText");
+    if (!title) co_return;
+    PlayClip(title.Get(), "HideText");
     co_await Seconds(1);
-    title->SetActive(false);
+    if (GameObject* o = title.Get()) o->SetActive(false);
 }
 
 void HUD::StartTutorial() {

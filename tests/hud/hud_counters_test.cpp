@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "hud/hud_fixture.h"
+#include "platform/core/random.h"
 
 namespace qb {
 namespace {
@@ -102,15 +106,17 @@ TEST_F(HudTest, TheBrickCounterStepsTowardsThePickedBricks) {
     EXPECT_EQ(counter.text, "6");
 }
 
+// The praise words by the index drawn, written out here so a misspelt word in the game shows.
+constexpr const char* PRAISE[10] = {"AWESOME!",    "IQ 200!", "PERFECT!", "AMAZING!",  "STUNNING!",
+                                    "INCREDIBLE!", "NICE!",   "COOL!",    "MATHSTER!", "SMART!"};
+
 TEST_F(HudTest, APraiseMessageShowsForOneSecond) {
     HUD& hud = OpenLevel(2);
     const double first = Time::Now();
     hud.ShowMessage();
     ASSERT_NE(Active("Message"), nullptr);
     std::string firstWord = Label("Message").text;
-    bool known = false;
-    for (const char* word : HUD::PRAISE_WORDS) known |= firstWord == word;
-    EXPECT_TRUE(known) << firstWord;
+    EXPECT_NE(std::find(std::begin(PRAISE), std::end(PRAISE), firstWord), std::end(PRAISE)) << firstWord;
     StepTo(first + 0.5);
     hud.ShowMessage();
     std::string secondWord = Label("Message").text;
@@ -121,16 +127,18 @@ TEST_F(HudTest, APraiseMessageShowsForOneSecond) {
     EXPECT_EQ(Active("Message"), nullptr) << "the first call's hide switches it off";
 }
 
-TEST(HudPraise, EveryWordCanBeDrawn) {
-    // The draw is uniform over all ten words: over many draws each turns up.
+TEST(HudPraise, EachDrawShowsTheWordOfItsIndex) {
+    // The engine's generator restarted from a seed draws what a generator of that seed draws, so for
+    // every index there is a seed that makes the message draw it.
     test::HudGame game;
     HUD& hud = game.OpenLevel(2);
-    std::set<std::string> seen;
-    for (int i = 0; i < 400; ++i) {
+    for (int index = 0; index < 10; ++index) {
+        uint64_t seed = 0;
+        while (RandomGenerator(seed).Range(0, 10) != index) ++seed;
+        Random::InitState(seed);
         hud.ShowMessage();
-        seen.insert(game.h.Find("HUD/Message").GetComponent<Text>()->text);
+        EXPECT_EQ(game.h.Find("HUD/Message").GetComponent<Text>()->text, PRAISE[index]) << "index " << index;
     }
-    EXPECT_EQ(seen.size(), 10u);
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ TEST_F(HudTest, AGameOverShowsItsPanelAndBringsBackTapToPlay) {
     h.Services().TakeCalls();
     const double t0 = Time::Now();
     hud.GameOver();
+    // The scene shows the button's parent with the panel, so the button's own flag decides.
+    Below(hud, "Start/TapToPlay")->SetActive(true);
     EXPECT_EQ(hud.state, "GameOver");
     ASSERT_NE(Active("GameOver"), nullptr);
     EXPECT_TRUE(h.Find("HUD/GameOver").GetComponent<ClipPlayer>()->IsPlaying());
@@ -63,7 +65,6 @@ TEST_F(HudTest, AGameOverShowsItsPanelAndBringsBackTapToPlay) {
 
     StepTo(t0 + 1.32);
     EXPECT_EQ(Active("Start/TapToPlay/TapToPlayButton"), nullptr);
-    Below(hud, "Start/TapToPlay")->SetActive(true);  // the scene shows its parent with the panel
     StepTo(t0 + 1.36);
     ASSERT_NE(Active("Start/TapToPlay/TapToPlayButton"), nullptr);
     test::TapElement(h, "HUD/Start/TapToPlay/TapToPlayButton");
@@ -76,7 +77,9 @@ TEST_F(HudTest, AGameOverShowsItsPanelAndBringsBackTapToPlay) {
 TEST_F(HudTest, RepeatPausesAndReopensASecondLater) {
     HUD& hud = OpenLevel(5);
     hud.OnTapToPlayPressed();
+    hud.levelFinished->SetActive(true);  // "Repeat" sits on the level-finished panel
     hud.OnRepeatPressed();
+    EXPECT_TRUE(h.Find("HUD/LevelFinished/Repeat").GetComponent<ClipPlayer>()->IsPlaying("Pop"));
     EXPECT_TRUE(Gm().gamePaused);
     WaitSeconds(0.9);
     EXPECT_EQ(HUD::Instance(), &hud);

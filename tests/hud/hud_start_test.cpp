@@ -180,6 +180,22 @@ TEST_F(HudTest, TheFirstLevelShowsItsTutorialTitleForNineSeconds) {
     EXPECT_EQ(title(), nullptr) << "off 9.25 s after the tap";
 }
 
+TEST_F(HudTest, TheTutorialTitleGoneDuringItsWaitsEndsTheSequenceQuietly) {
+    // One case per wait the title can vanish in: before it shows, while it shows, while it hides.
+    for (double goneAt : {0.1, 4.0, 8.5}) {
+        HUD& hud = OpenLevel(1);
+        const double tap = Time::Now();
+        hud.OnTapToPlayPressed();
+        StepTo(tap + goneAt);
+        GameObject* title = Below(hud, "TutorialText");
+        ASSERT_NE(title, nullptr) << goneAt;
+        h.GetEngine().Destroy(*title);
+        StepTo(tap + 9.5);
+        EXPECT_EQ(Below(hud, "TutorialText"), nullptr) << goneAt;
+        EXPECT_EQ(hud.state, "IG") << goneAt;
+    }
+}
+
 TEST_F(HudTest, TutorialsFollowTheLevelNumberNotTheScene) {
     HUD& at31 = OpenLevel(31);
     at31.OnTapToPlayPressed();

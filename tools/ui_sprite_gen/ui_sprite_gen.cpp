@@ -367,11 +367,12 @@ Canvas Sound(bool on) {
     return c;
 }
 
-Canvas Vibrations(bool on) {
+/// The vibration toggle: a shaking phone while vibration is on, a crossed-out one while it is off.
+Canvas Vibrations(bool vibrating) {
     Canvas c(128, 128);
-    ToggleBase(c, on);
+    ToggleBase(c, vibrating);
     c.Fill(Cut(Box(64, 62, 20, 32, 7), Box(64, 60, 12, 22, 2)), WHITE);
-    if (on) {
+    if (vibrating) {
         for (float side : {-1.0f, 1.0f}) {
             float x = 64 + side * 32;
             c.Fill(Union(Line(x, 44, x + side * 6, 54, 6),
@@ -585,8 +586,10 @@ int main(int argc, char** argv) {
         {"ProgressLockOverlay", [] { return LockOverlay(true); }},
         {"SoundOn", [] { return Sound(true); }},
         {"SoundOff", [] { return Sound(false); }},
-        {"VibrationsOn", [] { return Vibrations(true); }},
-        {"VibrationsOff", [] { return Vibrations(false); }},
+        // The HUD names the vibration sprites the other way round from sound's: "VibrationsOn" is
+        // what it shows once the player has switched vibration off.
+        {"VibrationsOn", [] { return Vibrations(false); }},
+        {"VibrationsOff", [] { return Vibrations(true); }},
         {"LevelBadge", [] { return Badge(Hex(0x9AA5B8), false); }},
         {"LevelDone", [] { return Badge(Hex(0x4CC85A), false); }},
         {"CurrentLevel1", [] { return Badge(Hex(0xFF8A3D), true); }},
