@@ -27,14 +27,15 @@ void ReportOpenedLevel(const Engine& engine) {
 int RunSim(const CommonOptions& options, int frames, const std::string& captureFile) {
     RegisterGameComponents();
     Log::SetQuiet(true);
-    Engine engine(options.ToEngineConfig());
+    EngineConfig config = options.ToEngineConfig();
+    // Without a window, captures show the user interface drawn in software.
+    config.platform.systems.push_back([](Engine& e) { return std::make_unique<UiRaster>(e); });
+    Engine engine(std::move(config));
     // A first run on this machine: the data directory is ours to make.
     std::error_code ec;
     std::filesystem::create_directories(engine.GetDevice().DataDir(), ec);
     std::string error;
     if (!engine.LoadSceneNow("Boot", &error)) return 1;
-    // Without a window, captures show the user interface drawn in software.
-    engine.AddSystem(std::make_unique<UiRaster>(engine));
     HeadlessDriver driver(engine);
     for (int i = 0; i < frames; ++i) {
         bool loading = engine.SceneLoadPending();

@@ -2,12 +2,18 @@
 
 namespace qb::test {
 
-FakeServices::FakeServices(Engine& engine) : log_(NewCallLog()) {
+std::unique_ptr<Services> FakeServices::Make(std::shared_ptr<CallLog> log) {
+    return std::make_unique<Services>(std::make_unique<RecordingAds>(log), std::make_unique<RecordingAnalytics>(log),
+                                      std::make_unique<RecordingGameAnalytics>(log),
+                                      std::make_unique<RecordingStoreReview>(log));
+}
+
+FakeServices::FakeServices(Engine& engine, std::shared_ptr<CallLog> log) : log_(std::move(log)) {
     Services& s = Services::Of(engine);
-    ads_ = &s.SetAds(std::make_unique<RecordingAds>(log_));
-    analytics_ = &s.SetAnalytics(std::make_unique<RecordingAnalytics>(log_));
-    gameAnalytics_ = &s.SetGameAnalytics(std::make_unique<RecordingGameAnalytics>(log_));
-    storeReview_ = &s.SetStoreReview(std::make_unique<RecordingStoreReview>(log_));
+    ads_ = &dynamic_cast<RecordingAds&>(s.Ads());
+    analytics_ = &dynamic_cast<RecordingAnalytics&>(s.Analytics());
+    gameAnalytics_ = &dynamic_cast<RecordingGameAnalytics&>(s.GameAnalytics());
+    storeReview_ = &dynamic_cast<RecordingStoreReview&>(s.StoreReview());
 }
 
 }  // namespace qb::test

@@ -12,7 +12,10 @@ namespace qb::test {
 
 class FakeServices {
 public:
-    explicit FakeServices(Engine& engine);
+    /// The services to make an engine with: recording fakes writing to `log`.
+    static std::unique_ptr<Services> Make(std::shared_ptr<CallLog> log);
+    /// The fakes of an engine made with Make's services.
+    FakeServices(Engine& engine, std::shared_ptr<CallLog> log);
 
     RecordingAds& Ads() { return *ads_; }
     RecordingAnalytics& Analytics() { return *analytics_; }

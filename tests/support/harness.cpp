@@ -27,9 +27,16 @@ TempDir::~TempDir() {
 }
 
 namespace {
-EngineConfig MakeConfig(const HarnessOptions& o, const std::filesystem::path& dataDir) {
+EngineConfig MakeConfig(const HarnessOptions& o, const std::filesystem::path& dataDir,
+                        const std::shared_ptr<CallLog>& calls) {
     RegisterGameComponents();
     EngineConfig c;
+    c.platform.name = "test";
+    c.platform.input = o.input;
+    c.platform.audio = o.audio;
+    c.platform.services = [calls](Engine&) { return FakeServices::Make(calls); };
+    // Tests must never start a browser: addresses are only recorded.
+    c.platform.openUrl = nullptr;
     c.device.operatingSystem = o.operatingSystem;
     c.device.is64Bit = o.is64Bit ? 1 : 0;
     c.device.screenWidth = o.screenWidth;
@@ -41,15 +48,14 @@ EngineConfig MakeConfig(const HarnessOptions& o, const std::filesystem::path& da
 }  // namespace
 
 Harness::Harness(HarnessOptions options)
-    : engine_(MakeConfig(options, dataDir_.Path())), input_(nullptr), driver_(engine_), services_(engine_) {
-    auto input = std::make_unique<ScriptedInput>();
-    input_ = input.get();
-    engine_.SetInputSource(std::move(input));
+    : calls_(NewCallLog()),
+      engine_(MakeConfig(options, dataDir_.Path(), calls_)),
+      input_(dynamic_cast<ScriptedInput*>(engine_.GetInputSource())),
+      driver_(engine_),
+      services_(engine_, calls_) {
     std::filesystem::create_directories(scratch_.Path() / "Scenes");
     engine_.AddResourceOverlay(scratch_.Path());
     engine_.GetRandom().Seed(options.randomSeed);
-    // Tests must never start a browser.
-    engine_.GetDevice().SetUrlOpener([](const std::string&) {});
 }
 
 void Harness::LoadSceneJson(std::string_view json, const std::string& name) {

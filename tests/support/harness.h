@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/app/headless.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -20,6 +21,9 @@ struct HarnessOptions {
     int screenWidth = 1080, screenHeight = 1920;
     std::filesystem::path resourceDir;  // empty: the build's resource directory
     uint64_t randomSeed = 1;            // tests draw the same numbers on every run
+    /// The headless platform with the recording services; a test may give its own input or audio.
+    std::function<std::unique_ptr<InputSource>()> input;
+    std::function<std::unique_ptr<AudioBackend>()> audio;
 };
 
 /// A directory removed with everything in it when the object dies.
@@ -40,6 +44,7 @@ public:
     explicit Harness(HarnessOptions options = {});
 
     Engine& GetEngine() { return engine_; }
+    /// The scripted input; only for harnesses made without an input of their own.
     ScriptedInput& Input() { return *input_; }
     const std::filesystem::path& DataDir() const { return dataDir_.Path(); }
     HeadlessDriver& Driver() { return driver_; }
@@ -66,6 +71,7 @@ public:
 private:
     TempDir dataDir_;
     TempDir scratch_;
+    std::shared_ptr<CallLog> calls_;
     Engine engine_;
     ScriptedInput* input_;
     HeadlessDriver driver_;

@@ -5,30 +5,15 @@
 #include <vector>
 
 #include "platform/audio/null_audio_backend.h"
-#include "platform/audio/openal_backend.h"
 #include "platform/core/log.h"
 #include "platform/scene/resources.h"
 
 namespace qb {
 
-AudioSystem::AudioSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<NullAudioBackend>()) {}
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
+    : engine_(engine), backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {}
 
-AudioSystem& AudioSystem::Of(Engine& engine) {
-    if (AudioSystem* s = engine.GetSystem<AudioSystem>()) return *s;
-    return engine.AddSystem(std::make_unique<AudioSystem>(engine));
-}
-
-void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
-    backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
-}
-
-bool AudioSystem::UseDeviceOutput(const char* deviceName) {
-    auto device = OpenOpenAlBackend(deviceName);
-    // No device is normal on servers and in CI: the game goes on silently.
-    if (!device) return false;
-    backend_ = std::move(device);
-    return true;
-}
+AudioSystem& AudioSystem::Of(Engine& engine) { return *engine.GetSystem<AudioSystem>(); }
 
 NullAudioBackend* AudioSystem::Recorder() {
     return dynamic_cast<NullAudioBackend*>(backend_.get());

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's audio: the back end that sources play through, and the clips loaded so far.
-// Headless runs and tests keep the silent, recording back end; a desktop start-up asks for the
-// device output. Game code sees only sources and clips.
+// The platform picks the back end at start-up: headless runs and tests the silent, recording one,
+// the desktop the output device. Game code sees only sources and clips.
 #include <map>
 #include <memory>
 #include <string>
@@ -16,15 +16,11 @@ class NullAudioBackend;
 
 class AudioSystem : public System {
 public:
-    explicit AudioSystem(Engine& engine);
+    AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend);
 
-    /// The engine's audio system, made with the null back end on first use.
+    /// The engine's audio system; every engine has one from the start.
     static AudioSystem& Of(Engine& engine);
 
-    /// Replaces the output; voices of the old back end end with it.
-    void SetBackend(std::unique_ptr<AudioBackend> backend);
-    /// Switches to the system's output device; keeps the null back end, and says false, when none opens.
-    bool UseDeviceOutput(const char* deviceName = nullptr);
     AudioBackend& Backend() { return *backend_; }
     /// The null back end's recording when that is the output, else null.
     NullAudioBackend* Recorder();

@@ -7,8 +7,13 @@
 #include <cassert>
 #include <unordered_map>
 
+#include "platform/audio/audio_system.h"
+#include "platform/audio/null_audio_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/ref_copies.h"
+#include "platform/physics/physics_world.h"
+#include "platform/sdk/services.h"
+#include "platform/ui/event_system.h"
 #include "platform/scene/scene_file.h"
 
 namespace qb {
@@ -36,12 +41,26 @@ Component* LookupComponent(SlotId id) { return current ? current->components_.Ge
 
 Engine::Engine(EngineConfig config)
     : previous_(current),
-      inputSource_(std::make_unique<ScriptedInput>()),
+      platformName_(config.platform.name),
       device_(config.device),
       resourceDir_(config.resourceDir.empty() ? DefaultResourceDir() : config.resourceDir),
       documents_(std::make_unique<scene::DocumentCache>()) {
     resourceRoots_.push_back(resourceDir_);
     current = this;
+    MakeSystems(config.platform);
+}
+
+void Engine::MakeSystems(Platform& platform) {
+    inputSource_ = platform.input ? platform.input() : std::make_unique<ScriptedInput>();
+    if (platform.openUrl) device_.SetUrlOpener(std::move(platform.openUrl));
+    // In frame order: services' events (1), physics (5), pointer events before components (6),
+    // sound, then whatever the platform adds (8).
+    AddSystem(platform.services ? platform.services(*this) : std::make_unique<Services>());
+    AddSystem(std::make_unique<PhysicsWorld>(*this));
+    AddSystem(std::make_unique<EventSystem>(*this));
+    AddSystem(std::make_unique<AudioSystem>(
+        *this, platform.audio ? platform.audio() : std::make_unique<NullAudioBackend>()));
+    for (auto& make : platform.systems) AddSystem(make(*this));
 }
 
 Engine::~Engine() {

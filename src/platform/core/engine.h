@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/app/platform.h"
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -45,6 +46,7 @@ public:
 struct EngineConfig {
     DeviceConfig device;
     std::filesystem::path resourceDir;  // empty: "resources" beside the executable
+    Platform platform = HeadlessPlatform();
 };
 
 class Engine {
@@ -67,14 +69,16 @@ public:
 
     TimeState& GetTime() { return time_; }
     const InputFrame& InputState() const { return input_; }
-    void SetInputSource(std::unique_ptr<InputSource> source) { inputSource_ = std::move(source); }
     InputSource* GetInputSource() const { return inputSource_.get(); }
+    /// The platform the engine was made for ("headless", "desktop").
+    const std::string& PlatformName() const { return platformName_; }
     Device& GetDevice() { return device_; }
     const std::filesystem::path& ResourceDir() const { return resourceDir_; }
     Scheduler& GetScheduler() { return scheduler_; }
     RandomGenerator& GetRandom() { return random_; }
 
-    /// Adds a system; one added while systems run joins them from their next call.
+    /// Adds a system after the platform's; one added while systems run joins them from their next
+    /// call. For tools and tests (a frame source, a step counter): the engine makes its own.
     template <class S>
     S& AddSystem(std::unique_ptr<S> system) {
         S& ref = *system;
@@ -162,7 +166,10 @@ private:
     };
     GameObject& CloneTree(const GameObject& original, Transform* parent, CloneMap& map);
 
+    void MakeSystems(Platform& platform);
+
     Engine* previous_;
+    std::string platformName_;
     TimeState time_;
     InputFrame input_;
     std::unique_ptr<InputSource> inputSource_;

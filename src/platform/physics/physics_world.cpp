@@ -159,10 +159,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<detail::Worl
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
-    if (PhysicsWorld* w = engine.GetSystem<PhysicsWorld>()) return *w;
-    return engine.AddSystem(std::make_unique<PhysicsWorld>(engine));
-}
+PhysicsWorld& PhysicsWorld::Of(Engine& engine) { return *engine.GetSystem<PhysicsWorld>(); }
 
 PhysicsWorld* PhysicsWorld::Find(Engine& engine) { return engine.GetSystem<PhysicsWorld>(); }
 

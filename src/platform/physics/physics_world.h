@@ -30,7 +30,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    /// The engine's physics world, made and added as a system on first use.
+    /// The engine's physics world; every engine has one from the start.
     static PhysicsWorld& Of(Engine& engine);
     /// The engine's physics world if it has one.
     static PhysicsWorld* Find(Engine& engine);

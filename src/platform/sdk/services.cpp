@@ -8,9 +8,13 @@ Services::Services()
       gameAnalytics_(std::make_unique<SimulatedGameAnalytics>()),
       storeReview_(std::make_unique<SimulatedStoreReview>()) {}
 
-Services& Services::Of(Engine& engine) {
-    if (auto* s = engine.GetSystem<Services>()) return *s;
-    return engine.AddSystem(std::make_unique<Services>());
-}
+Services::Services(std::unique_ptr<AdService> ads, std::unique_ptr<AnalyticsService> analytics,
+                   std::unique_ptr<GameAnalyticsService> gameAnalytics, std::unique_ptr<StoreReviewService> storeReview)
+    : ads_(std::move(ads)),
+      analytics_(std::move(analytics)),
+      gameAnalytics_(std::move(gameAnalytics)),
+      storeReview_(std::move(storeReview)) {}
+
+Services& Services::Of(Engine& engine) { return *engine.GetSystem<Services>(); }
 
 }  // namespace qb

@@ -13,10 +13,13 @@ namespace qb {
 
 class Services : public System {
 public:
-    /// Starts with the simulated implementation of every service.
+    /// The simulated implementation of every service.
     Services();
+    /// The given implementations (a platform's, or a test's recording fakes).
+    Services(std::unique_ptr<AdService> ads, std::unique_ptr<AnalyticsService> analytics,
+             std::unique_ptr<GameAnalyticsService> gameAnalytics, std::unique_ptr<StoreReviewService> storeReview);
 
-    /// The services of the engine, added with the simulated implementations on first use.
+    /// The services of the engine, made with it from its platform.
     static Services& Of(Engine& engine);
     /// The services of the running engine.
     static Services& Current() { return Of(Engine::Current()); }
@@ -26,32 +29,7 @@ public:
     GameAnalyticsService& GameAnalytics() { return *gameAnalytics_; }
     StoreReviewService& StoreReview() { return *storeReview_; }
 
-    /// Replaces an implementation; for start-up and tests, before anything holds on to the old one.
-    template <class T>
-    T& SetAds(std::unique_ptr<T> s) {
-        return Replace(ads_, std::move(s));
-    }
-    template <class T>
-    T& SetAnalytics(std::unique_ptr<T> s) {
-        return Replace(analytics_, std::move(s));
-    }
-    template <class T>
-    T& SetGameAnalytics(std::unique_ptr<T> s) {
-        return Replace(gameAnalytics_, std::move(s));
-    }
-    template <class T>
-    T& SetStoreReview(std::unique_ptr<T> s) {
-        return Replace(storeReview_, std::move(s));
-    }
-
 private:
-    template <class Base, class T>
-    static T& Replace(std::unique_ptr<Base>& slot, std::unique_ptr<T> s) {
-        T& ref = *s;
-        slot = std::move(s);
-        return ref;
-    }
-
     std::unique_ptr<AdService> ads_;
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<GameAnalyticsService> gameAnalytics_;

@@ -8,10 +8,7 @@
 
 namespace qb {
 
-EventSystem& EventSystem::Of(Engine& engine) {
-    if (EventSystem* s = engine.GetSystem<EventSystem>()) return *s;
-    return engine.AddSystem(std::make_unique<EventSystem>(engine));
-}
+EventSystem& EventSystem::Of(Engine& engine) { return *engine.GetSystem<EventSystem>(); }
 
 void EventSystem::Update() {
     for (const Touch& t : engine_.InputState().touches) {

@@ -22,7 +22,7 @@ class EventSystem : public System {
 public:
     explicit EventSystem(Engine& engine) : engine_(engine) {}
 
-    /// The engine's event system, added on first use.
+    /// The engine's event system; every engine has one from the start.
     static EventSystem& Of(Engine& engine);
 
     void Update() override;

@@ -1,5 +1,7 @@
 #include "platform/audio/openal_backend.h"
 
+#include "platform/app/desktop_platform.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,11 +36,14 @@ bool WaitUntilQuiet(const AudioSource& s, std::chrono::milliseconds limit) {
 
 TEST(OpenAlOutput, WithoutADeviceTheGameKeepsTheSilentBackEnd) {
     ASSERT_TRUE(silentDevice);
-    test::Harness h;
-    AudioSystem& audio = AudioSystem::Of(h.GetEngine());
     EXPECT_FALSE(OpenOpenAlBackend("no such device"));
-    EXPECT_FALSE(audio.UseDeviceOutput("no such device"));
-    ASSERT_NE(audio.Recorder(), nullptr);
+    // What the desktop platform does when no device opens.
+    test::Harness h({.audio = []() -> std::unique_ptr<AudioBackend> {
+        if (auto device = OpenOpenAlBackend("no such device")) return device;
+        return nullptr;
+    }});
+    AudioSystem& audio = AudioSystem::Of(h.GetEngine());
+    ASSERT_NE(audio.Recorder(), nullptr) << "no back end means the silent one";
     auto& s = h.GetEngine().CreateObject("Speaker").AddComponent<AudioSource>();
     s.SetClip(Tone(0.5));
     s.Play();
@@ -48,10 +53,9 @@ TEST(OpenAlOutput, WithoutADeviceTheGameKeepsTheSilentBackEnd) {
 
 TEST(OpenAlOutput, PlaysCutsAndEndsOnTheDevice) {
     ASSERT_TRUE(silentDevice);
-    test::Harness h;
+    test::Harness h({.audio = DesktopPlatform().audio});
     AudioSystem& audio = AudioSystem::Of(h.GetEngine());
-    if (!audio.UseDeviceOutput()) GTEST_SKIP() << "this OpenAL library has no silent device";
-    EXPECT_EQ(audio.Recorder(), nullptr);
+    if (audio.Recorder()) GTEST_SKIP() << "this OpenAL library has no silent device";
 
     auto& s = h.GetEngine().CreateObject("Speaker").AddComponent<AudioSource>();
     auto& other = h.GetEngine().CreateObject("Other").AddComponent<AudioSource>();
@@ -72,10 +76,10 @@ TEST(OpenAlOutput, PlaysCutsAndEndsOnTheDevice) {
     s.Play();
     EXPECT_TRUE(WaitUntilQuiet(s, std::chrono::milliseconds(2000))) << "the long clip was not cut";
 
+    const SlotId otherId = other.Id();
     Destroy(other.GetGameObject());
     h.Step();
-    audio.SetBackend(nullptr);
-    EXPECT_NE(audio.Recorder(), nullptr) << "an empty back end means the silent one";
+    EXPECT_FALSE(audio.Backend().IsPlaying(otherId, audio.Now())) << "a destroyed source's voice is released";
 }
 
 }  // namespace

@@ -14,13 +14,13 @@ protected:
     void SetUp() override { RegisterPhysicsTestComponents(); }
 };
 
-TEST_F(PhysicsWorldTest, TheWorldIsMadeWhenTheFirstPhysicsComponentArrives) {
+TEST_F(PhysicsWorldTest, EveryEngineHasOneWorldFromTheStart) {
     Harness h;
     h.LoadSceneJson(R"({"objects": [{"name": "Plain"}]})");
-    EXPECT_EQ(PhysicsWorld::Find(h.GetEngine()), nullptr) << "a scene without physics has no world";
-    h.Find("Plain").AddComponent<BoxCollider>();
     PhysicsWorld* world = PhysicsWorld::Find(h.GetEngine());
     ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->ObjectCount(), 0) << "a scene without physics has nothing in it";
+    h.Find("Plain").AddComponent<BoxCollider>();
     EXPECT_EQ(&PhysicsWorld::Of(h.GetEngine()), world) << "one world per engine";
     EXPECT_EQ(world->ObjectCount(), 0) << "it joins at the next sync";
     world->SyncTransforms();

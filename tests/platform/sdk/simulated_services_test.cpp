@@ -9,6 +9,7 @@ namespace {
 
 TEST(SimulatedServices, EachEngineStartsWithItsOwnSimulatedServices) {
     Engine first;
+    EXPECT_EQ(first.PlatformName(), "headless");
     Services& a = Services::Of(first);
     EXPECT_NE(dynamic_cast<SimulatedAds*>(&a.Ads()), nullptr);
     EXPECT_EQ(&Services::Of(first), &a);

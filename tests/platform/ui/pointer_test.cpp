@@ -251,12 +251,10 @@ struct FrameInput : InputSource {
 };
 
 TEST(PointerTest, ACancelledTouchClicksNothing) {
-    test::Harness h;
+    test::Harness h({.input = [] { return std::make_unique<FrameInput>(); }});
     h.LoadSceneJson(Scene());
     Clicks clicks(h);
-    auto source = std::make_unique<FrameInput>();
-    FrameInput& input = *source;
-    h.GetEngine().SetInputSource(std::move(source));
+    FrameInput& input = dynamic_cast<FrameInput&>(*h.GetEngine().GetInputSource());
     input.next = {{0, PLAY, TouchPhase::Began}};
     h.Step();
     input.next = {{0, PLAY, TouchPhase::Canceled}};

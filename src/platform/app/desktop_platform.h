@@ -1,0 +1,10 @@
+#pragma once
+// The desktop's platform: sound through the output device (silent when none opens) and addresses
+// handed to the desktop's browser. The window driver joins it with the window.
+#include "platform/app/platform.h"
+
+namespace qb {
+
+Platform DesktopPlatform();
+
+}  // namespace qb

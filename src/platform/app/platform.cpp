@@ -1,0 +1,10 @@
+#include "platform/app/platform.h"
+
+namespace qb {
+
+Platform HeadlessPlatform() {
+    // Every slot left empty is the engine's headless default.
+    return Platform{.name = "headless"};
+}
+
+}  // namespace qb
