@@ -61,6 +61,8 @@ void ParticleSystem::OnDisable() {
     if (RenderSystem* r = RenderSystem::Find(GetGameObject().GetEngine())) r->Remove(*this);
 }
 
+double ParticleSystem::CycleLength() const { return loop ? std::max(duration, MIN_LOOP_DURATION) : duration; }
+
 double ParticleSystem::Now() const { return GetGameObject().GetEngine().GetTime().time; }
 
 std::vector<ParticleSystem::Burst> ParticleSystem::Bursts() const { return bursts_; }
@@ -78,7 +80,7 @@ void ParticleSystem::SetBursts(const std::vector<Burst>& bursts) {
     }
     // Bursts of the running cycle are counted again from the next burst due.
     if (playing_) {
-        const double inCycle = Now() - startedAt_ - cycle_ * static_cast<double>(duration);
+        const double inCycle = Now() - startedAt_ - cycle_ * CycleLength();
         nextBurst_ = 0;
         while (nextBurst_ < bursts_.size() && bursts_[nextBurst_].time <= inCycle) ++nextBurst_;
     }
@@ -105,6 +107,7 @@ void ParticleSystem::Play() {
     const double now = Now();
     CatchUp(now);
     playing_ = true;
+    everPlayed_ = true;
     startedAt_ = now;
     cycle_ = 0;
     nextBurst_ = 0;
@@ -136,7 +139,7 @@ int ParticleSystem::ParticleCount() const {
     return Alive(now);
 }
 
-float ParticleSystem::PlayTime() const { return static_cast<float>(Now() - startedAt_); }
+float ParticleSystem::PlayTime() const { return everPlayed_ ? static_cast<float>(Now() - startedAt_) : 0.0f; }
 
 int ParticleSystem::Alive(double at) const {
     int n = 0;
@@ -152,7 +155,7 @@ void ParticleSystem::Spawn(double birth, int count) const {
 
 void ParticleSystem::CatchUp(double now) const {
     if (playing_) {
-        const double d = loop ? std::max(duration, MIN_LOOP_DURATION) : duration;
+        const double d = CycleLength();
         const double elapsed = now - startedAt_;
         // Cycles that ended a lifetime ago leave no particle alive: skip them whole.
         if (loop) {

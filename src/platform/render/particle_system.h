@@ -49,7 +49,7 @@ public:
     void Emit(int count);
     /// Particles alive now.
     int ParticleCount() const;
-    /// Seconds of game time since the last Play.
+    /// Seconds of game time since the last Play; 0 before the first.
     float PlayTime() const;
 
     std::vector<Burst> Bursts() const;
@@ -71,6 +71,7 @@ private:
     };
 
     double Now() const;
+    double CycleLength() const;
     /// Brings the emission up to `now`: it is a function of game time, so reading it catches up.
     void CatchUp(double now) const;
     void Spawn(double birth, int count) const;
@@ -84,6 +85,7 @@ private:
 
     // The emission: state caught up lazily from game time.
     mutable bool playing_ = false;
+    bool everPlayed_ = false;
     mutable double startedAt_ = 0;
     mutable long cycle_ = 0;
     mutable size_t nextBurst_ = 0;

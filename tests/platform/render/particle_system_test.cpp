@@ -131,5 +131,17 @@ TEST_F(Particles, HidingTheSystemClearsItAndPlayOnAwakeStartsIt) {
     EXPECT_EQ(rec_.Particles(confetti)->particleCount, 50);
 }
 
+TEST(ParticleBursts, ListsOfDifferentLengthsKeepThePairsAndSaySo) {
+    test::Harness h;
+    test::LogCapture log;
+    h.LoadSceneJson(R"({"objects": [{"name": "Sparkle", "components": [{"type": "ParticleSystem",
+        "playOnAwake": false, "burstTimes": [0.5, 0.25, 2], "burstCounts": [10, 20]}]}]})");
+    auto& p = *h.Find("Sparkle").GetComponent<ParticleSystem>();
+    EXPECT_EQ(p.Bursts(), (std::vector<ParticleSystem::Burst>{{0.25f, 20}, {0.5f, 10}}));
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("Sparkle: ParticleSystem: burstTimes and burstCounts"), std::string::npos)
+        << log.Errors()[0];
+}
+
 }  // namespace
 }  // namespace qb
