@@ -8,6 +8,9 @@
 #include "platform/physics/character_controller.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -24,6 +27,9 @@ ComponentRegistry& ComponentRegistry::Global() {
 void RegisterPlatformComponents() {
     ComponentRegistry& r = ComponentRegistry::Global();
     r.Register<Camera>("Camera");
+    r.Register<MeshRenderer>("MeshRenderer");
+    r.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    r.Register<ParticleSystem>("ParticleSystem");
     r.Register<AudioSource>("AudioSource");
     r.Register<Canvas>("Canvas");
     r.Register<RectTransform>("RectTransform");

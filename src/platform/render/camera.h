@@ -1,6 +1,9 @@
 #pragma once
-// The camera component: what a renderer needs to look through it.
+// The camera component: what a renderer needs to look through it. An enabled camera on an active
+// object is in its engine's render system; the main camera is the first of them in the order they
+// were enabled (see render_system.h).
 #include "platform/core/object.h"
+#include "platform/render/mat4.h"
 
 namespace qb {
 
@@ -18,8 +21,19 @@ public:
             .Field("background", &Camera::background);
     }
 
-    /// The scene's main camera: the first active and enabled camera in scene order, or null.
+    /// The running engine's main camera: the first camera enabled on an active object that still
+    /// is, in the order they were enabled; null for none. Walks no scene.
     static Camera* Main();
+
+    /// The camera's pose in the world, scale left out.
+    Mat4 WorldMatrix() const;
+    /// World space to the camera's eye space (looking along +z, y up).
+    Mat4 ViewMatrix() const { return WorldMatrix().RigidInverse(); }
+    /// Eye space to OpenGL clip space for a screen of `aspect` = width / height.
+    Mat4 ProjectionMatrix(float aspect) const { return Mat4::Perspective(fieldOfView, aspect, nearClip, farClip); }
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace qb

@@ -1,0 +1,56 @@
+#pragma once
+// The back end of headless runs and tests: draws nothing and keeps a copy of the last frame, so a
+// test can ask what a player would have seen: whether a renderer was drawn, where, and with which
+// materials, and which particle systems were playing.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/render/render_backend.h"
+
+namespace qb {
+
+class Component;
+
+struct DrawRecord {
+    SlotId renderer;
+    SlotId object;
+    RendererKind kind = RendererKind::Mesh;
+    std::string mesh;
+    Mat4 world;
+    std::vector<MaterialPtr> materials;
+
+    Vec3 Position() const { return world.Translation(); }
+    /// The path of the material in `slot`; empty for none.
+    std::string MaterialPath(size_t slot = 0) const;
+};
+
+struct FrameRecord {
+    int frame = 0;
+    double time = 0;
+    std::optional<CameraView> camera;
+    std::vector<DrawRecord> draws;
+    std::vector<ParticleDraw> particles;
+};
+
+class NullRenderBackend : public RenderBackend {
+public:
+    void Draw(const RenderFrame& frame) override;
+
+    /// The last frame drawn; empty before the first.
+    const FrameRecord& LastFrame() const { return last_; }
+    /// How many frames were drawn.
+    int FramesDrawn() const { return framesDrawn_; }
+    /// The renderer's entry in the last frame; null when it was not drawn.
+    const DrawRecord* Drawn(SlotId renderer) const;
+    const DrawRecord* Drawn(const Component& renderer) const;
+    /// The particle system's entry in the last frame; null when it showed nothing.
+    const ParticleDraw* Particles(SlotId system) const;
+    const ParticleDraw* Particles(const Component& system) const;
+
+private:
+    FrameRecord last_;
+    int framesDrawn_ = 0;
+};
+
+}  // namespace qb

@@ -1,0 +1,75 @@
+#pragma once
+// The contract between the scene and whatever draws it. At frame step 8 the render system hands
+// the back end one RenderFrame: the main camera, every visible renderer with its world matrix and
+// materials, and every particle system with particles to show. A renderer is visible while it is
+// enabled on an active object; nothing else is culled here. The user interface is not part of the
+// frame: a back end draws UiDrawList (platform/ui/layout.h) over it itself.
+//
+// Everything a frame points at (mesh names, material lists) stays valid only until Draw returns;
+// a back end that keeps anything copies it. The engine picks the back end at start-up.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/render/mat4.h"
+#include "platform/render/material.h"
+
+namespace qb {
+
+/// What the scene is seen through.
+struct CameraView {
+    SlotId camera;
+    Mat4 world;       // the camera's pose
+    Mat4 view;        // world to eye space: the inverse of the pose, scale ignored
+    Mat4 projection;  // eye space to OpenGL clip space, for `aspect`
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    float aspect = 1;  // width / height of the screen
+    Color background;
+};
+
+enum class RendererKind { Mesh, SkinnedMesh };
+
+/// One renderer to draw. Built-in meshes are named "Cube", "Quad" and "Capsule", each of unit
+/// size centred on the origin; any other name is a model resource path.
+struct DrawItem {
+    SlotId renderer;
+    SlotId object;
+    RendererKind kind = RendererKind::Mesh;
+    std::string_view mesh;
+    Mat4 world;
+    /// One per sub-mesh; an entry may be null (a path that named nothing), drawn as the back end's
+    /// fallback.
+    std::span<const MaterialPtr> materials;
+};
+
+/// One particle system that has particles to show, or is emitting.
+struct ParticleDraw {
+    SlotId system;
+    SlotId object;
+    Mat4 world;
+    MaterialPtr material;  // may be null
+    bool playing = false;
+    int particleCount = 0;  // particles alive now
+    float playTime = 0;     // seconds of game time since Play, for a back end that animates them
+};
+
+struct RenderFrame {
+    int frame = 0;
+    double time = 0;            // scaled game time
+    const CameraView* camera = nullptr;  // null when no camera is on
+    std::span<const DrawItem> items;
+    std::span<const ParticleDraw> particles;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    /// Draws one frame; called once per engine frame, at step 8.
+    virtual void Draw(const RenderFrame& frame) = 0;
+};
+
+}  // namespace qb

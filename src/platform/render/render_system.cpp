@@ -1,0 +1,158 @@
+#include "platform/render/render_system.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/null_render_backend.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/resources.h"
+
+namespace qb {
+
+Mat4 WorldMatrix(const Transform& t) {
+    Mat4 local = Mat4::FromTrs(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+    return t.Parent() ? WorldMatrix(*t.Parent()) * local : local;
+}
+
+RenderSystem::RenderSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<NullRenderBackend>()) {}
+
+RenderSystem::~RenderSystem() {
+    // Components normally leave first; any left must not point at a system that is gone.
+    for (RendererEntry& e : renderers_)
+        if (e.renderer) e.renderer->renderSlot_ = -1;
+    for (ParticleSystem* p : particleSystems_) p->inRenderSystem_ = false;
+}
+
+RenderSystem& RenderSystem::Of(Engine& engine) {
+    if (RenderSystem* s = engine.GetSystem<RenderSystem>()) return *s;
+    return engine.AddSystem(std::make_unique<RenderSystem>(engine));
+}
+
+RenderSystem* RenderSystem::Find(Engine& engine) { return engine.GetSystem<RenderSystem>(); }
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
+}
+
+NullRenderBackend* RenderSystem::Recorder() { return dynamic_cast<NullRenderBackend*>(backend_.get()); }
+
+MaterialPtr RenderSystem::LoadMaterial(std::string_view path, std::string& error) {
+    auto it = materials_.find(path);
+    if (it == materials_.end()) {
+        MaterialEntry entry;
+        if (auto text = Resources::LoadText(path, {".json"})) {
+            entry.material = Material::FromJson(std::string(path), *text, entry.error);
+            if (!entry.material) Log::Error("material " + std::string(path) + ": " + entry.error);
+        } else {
+            entry.error = "no material named '" + std::string(path) + "'";
+            Log::Warning(entry.error);
+        }
+        it = materials_.emplace(std::string(path), std::move(entry)).first;
+    }
+    error = it->second.error;
+    return it->second.material;
+}
+
+// --- Registration ------------------------------------------------------------------------------
+
+void RenderSystem::Add(Renderer& r) {
+    if (r.renderSlot_ >= 0) return;
+    r.renderSlot_ = static_cast<int>(renderers_.size());
+    renderers_.push_back({&r, 0, {}});
+}
+
+void RenderSystem::Remove(Renderer& r) {
+    if (r.renderSlot_ < 0) return;
+    renderers_[r.renderSlot_].renderer = nullptr;
+    ++holes_;
+    r.renderSlot_ = -1;
+}
+
+void RenderSystem::Add(ParticleSystem& p) {
+    if (p.inRenderSystem_) return;
+    p.inRenderSystem_ = true;
+    particleSystems_.push_back(&p);
+}
+
+void RenderSystem::Remove(ParticleSystem& p) {
+    if (!p.inRenderSystem_) return;
+    p.inRenderSystem_ = false;
+    std::erase(particleSystems_, &p);
+}
+
+void RenderSystem::Add(Camera& c) {
+    if (std::find(cameras_.begin(), cameras_.end(), &c) == cameras_.end()) cameras_.push_back(&c);
+}
+
+void RenderSystem::Remove(Camera& c) { std::erase(cameras_, &c); }
+
+void RenderSystem::CloseHoles() {
+    size_t w = 0;
+    for (size_t i = 0; i < renderers_.size(); ++i) {
+        if (!renderers_[i].renderer) continue;
+        if (w != i) renderers_[w] = renderers_[i];
+        renderers_[w].renderer->renderSlot_ = static_cast<int>(w);
+        ++w;
+    }
+    renderers_.resize(w);
+    holes_ = 0;
+}
+
+// --- The frame ---------------------------------------------------------------------------------
+
+bool RenderSystem::BuildCamera(CameraView& v) const {
+    const Camera* c = MainCamera();
+    if (!c) return false;
+    const Resolution res = engine_.GetDevice().CurrentResolution();
+    const Device& device = engine_.GetDevice();
+    const int w = res.width > 0 ? res.width : device.ScreenWidth();
+    const int h = res.height > 0 ? res.height : device.ScreenHeight();
+    v.camera = c->Id();
+    v.world = c->WorldMatrix();
+    v.view = c->ViewMatrix();
+    v.aspect = w > 0 && h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+    v.projection = c->ProjectionMatrix(v.aspect);
+    v.fieldOfView = c->fieldOfView;
+    v.nearClip = c->nearClip;
+    v.farClip = c->farClip;
+    v.background = c->background;
+    return true;
+}
+
+void RenderSystem::Render() {
+    if (holes_ > 0) CloseHoles();
+
+    items_.clear();
+    for (RendererEntry& e : renderers_) {
+        const Transform& t = e.renderer->GetTransform();
+        if (t.ChangeCount() != e.seenChange) {
+            e.world = WorldMatrix(t);
+            e.seenChange = t.ChangeCount();
+        }
+        const std::vector<MaterialPtr>& materials = e.renderer->Materials();
+        items_.push_back({e.renderer->Id(), e.renderer->GetGameObject().Id(), e.renderer->Kind(),
+                          e.renderer->mesh, e.world, materials});
+    }
+
+    particles_.clear();
+    for (ParticleSystem* p : particleSystems_) {
+        const bool playing = p->IsPlaying();
+        const int count = p->ParticleCount();
+        if (!playing && count == 0) continue;
+        particles_.push_back({p->Id(), p->GetGameObject().Id(), WorldMatrix(p->GetTransform()), p->GetMaterial(),
+                              playing, count, p->PlayTime()});
+    }
+
+    const TimeState& time = engine_.GetTime();
+    RenderFrame frame;
+    frame.frame = time.frameCount;
+    frame.time = time.time;
+    frame.camera = BuildCamera(cameraView_) ? &cameraView_ : nullptr;
+    frame.items = items_;
+    frame.particles = particles_;
+    backend_->Draw(frame);
+}
+
+}  // namespace qb

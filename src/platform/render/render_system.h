@@ -1,0 +1,100 @@
+#pragma once
+// The engine's rendering: the back end frames are drawn with, the materials loaded so far, and
+// who is on screen. Renderers, particle systems and cameras join when they are enabled on an active
+// object and leave when disabled, deactivated or destroyed, so a frame never walks the scene.
+//
+// Each renderer's world matrix is kept and rebuilt only when its transform's ChangeCount() differs
+// from the count it was built at, whoever moved it (game code, an animation, the physics step).
+//
+// The main camera is the first camera in the order cameras were enabled: a camera disabled and
+// enabled again goes to the back of that order.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/render/render_backend.h"
+
+namespace qb {
+
+class Camera;
+class NullRenderBackend;
+class ParticleSystem;
+class Renderer;
+
+/// The world matrix of a transform: its local poses multiplied down from the root.
+Mat4 WorldMatrix(const Transform& t);
+
+class RenderSystem : public System {
+public:
+    explicit RenderSystem(Engine& engine);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    /// The engine's render system, made with the null back end on first use.
+    static RenderSystem& Of(Engine& engine);
+    /// The engine's render system if it has one.
+    static RenderSystem* Find(Engine& engine);
+
+    /// Replaces the back end; null puts the null back end back.
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend& Backend() { return *backend_; }
+    /// The null back end's recording when that is the back end, else null.
+    NullRenderBackend* Recorder();
+
+    /// The material a resource path names, read once; null with the reason in `error` when the
+    /// path names nothing or the file is malformed (one log line per path).
+    MaterialPtr LoadMaterial(std::string_view path, std::string& error);
+
+    /// The first enabled camera on an active object, in the order cameras were enabled; null for none.
+    Camera* MainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
+    /// Renderers on screen now (enabled, on active objects).
+    size_t RendererCount() const { return renderers_.size() - holes_; }
+
+    /// Step 8: gives the back end this frame.
+    void Render() override;
+
+private:
+    friend class Renderer;
+    friend class ParticleSystem;
+    friend class Camera;
+
+    struct RendererEntry {
+        Renderer* renderer;  // null for a renderer that left; the slot is closed at the next frame
+        uint64_t seenChange = 0;
+        Mat4 world;
+    };
+    struct MaterialEntry {
+        MaterialPtr material;
+        std::string error;
+    };
+
+    void Add(Renderer& r);
+    void Remove(Renderer& r);
+    void Add(ParticleSystem& p);
+    void Remove(ParticleSystem& p);
+    void Add(Camera& c);
+    void Remove(Camera& c);
+    void CloseHoles();
+    bool BuildCamera(CameraView& view) const;
+
+    Engine& engine_;
+    std::unique_ptr<RenderBackend> backend_;
+    std::map<std::string, MaterialEntry, std::less<>> materials_;  // failed paths are kept as null
+
+    // Kept in the order they joined, so frames list them in a stable order.
+    std::vector<RendererEntry> renderers_;
+    size_t holes_ = 0;
+    std::vector<ParticleSystem*> particleSystems_;
+    std::vector<Camera*> cameras_;
+
+    // Reused every frame.
+    std::vector<DrawItem> items_;
+    std::vector<ParticleDraw> particles_;
+    CameraView cameraView_;
+};
+
+}  // namespace qb
