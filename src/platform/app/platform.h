@@ -13,6 +13,7 @@ class Engine;
 class System;
 class InputSource;
 class AudioBackend;
+class RenderBackend;
 class Services;
 
 struct Platform {
@@ -21,6 +22,8 @@ struct Platform {
     std::function<std::unique_ptr<InputSource>()> input;
     /// What audio sources play through; empty: the silent, recording back end.
     std::function<std::unique_ptr<AudioBackend>()> audio;
+    /// What frames are drawn with; empty: the recording null back end.
+    std::function<std::unique_ptr<RenderBackend>()> render;
     /// Advertising, analytics, game analytics, store review; empty: the simulated ones.
     std::function<std::unique_ptr<Services>(Engine&)> services;
     /// Hands an address to the browser; empty: addresses are only recorded.

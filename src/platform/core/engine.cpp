@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/ref_copies.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/render_system.h"
 #include "platform/sdk/services.h"
 #include "platform/ui/event_system.h"
 #include "platform/scene/scene_file.h"
@@ -60,6 +61,7 @@ void Engine::MakeSystems(Platform& platform) {
     AddSystem(std::make_unique<EventSystem>(*this));
     AddSystem(std::make_unique<AudioSystem>(
         *this, platform.audio ? platform.audio() : std::make_unique<NullAudioBackend>()));
+    AddSystem(std::make_unique<RenderSystem>(*this, platform.render ? platform.render() : nullptr));
     for (auto& make : platform.systems) AddSystem(make(*this));
 }
 

@@ -36,8 +36,7 @@ Material::Material(std::string path, Color color, std::string texture)
     : path_(std::move(path)), color_(color), texture_(std::move(texture)), serial_(nextSerial++) {}
 
 MaterialPtr Material::Load(std::string_view path) {
-    std::string error;
-    return Load(path, error);
+    return RenderSystem::Of(Engine::Current()).LoadMaterial(path);
 }
 
 MaterialPtr Material::Load(std::string_view path, std::string& error) {

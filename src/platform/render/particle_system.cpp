@@ -23,9 +23,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
       maxParticles(o.maxParticles),
       burstTimes_(o.burstTimes_),
       burstCounts_(o.burstCounts_),
-      materialPath_(o.materialPath_),
       material_(o.material_),
-      materialResolved_(o.materialResolved_),
       bursts_(o.bursts_) {}
 
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& b) {
@@ -36,7 +34,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& b) {
         .Field("maxParticles", &ParticleSystem::maxParticles)
         .Field("burstTimes", &ParticleSystem::burstTimes_)
         .Field("burstCounts", &ParticleSystem::burstCounts_)
-        .Field("material", &ParticleSystem::materialPath_);
+        .Field("material", &ParticleSystem::material_);
 }
 
 void ParticleSystem::Awake() {
@@ -86,21 +84,7 @@ void ParticleSystem::SetBursts(const std::vector<Burst>& bursts) {
     }
 }
 
-const MaterialPtr& ParticleSystem::GetMaterial() const {
-    if (!materialResolved_) {
-        materialResolved_ = true;
-        std::string error;
-        if (!materialPath_.empty())
-            material_ = RenderSystem::Of(GetGameObject().GetEngine()).LoadMaterial(materialPath_, error);
-    }
-    return material_;
-}
-
-void ParticleSystem::SetMaterial(MaterialPtr material) {
-    materialResolved_ = true;
-    material_ = std::move(material);
-    materialPath_ = material_ ? material_->Path() : std::string();
-}
+void ParticleSystem::SetMaterial(MaterialPtr material) { material_ = std::move(material); }
 
 void ParticleSystem::Play() {
     if (!IsActiveAndEnabled() || IsPlaying()) return;

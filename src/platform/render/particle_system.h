@@ -7,7 +7,7 @@
 //
 // Scene fields: "duration", "loop", "playOnAwake" (play whenever the system is enabled on an active
 // object), "startLifetime", "maxParticles", "burstTimes" and "burstCounts" (the bursts, as two lists
-// of the same length), "material" (a material resource path).
+// of the same length), "material" (a material resource).
 #include <string>
 #include <vector>
 
@@ -56,7 +56,7 @@ public:
     /// Replaces the bursts; a burst at or after `duration` never fires.
     void SetBursts(const std::vector<Burst>& bursts);
 
-    const MaterialPtr& GetMaterial() const;
+    const MaterialPtr& GetMaterial() const { return material_; }
     void SetMaterial(MaterialPtr material);
 
     void Awake() override;
@@ -79,9 +79,7 @@ private:
 
     std::vector<float> burstTimes_;
     std::vector<int> burstCounts_;
-    std::string materialPath_;
-    mutable MaterialPtr material_;
-    mutable bool materialResolved_ = false;
+    MaterialPtr material_;
 
     // The emission: state caught up lazily from game time.
     mutable bool playing_ = false;

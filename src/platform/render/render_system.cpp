@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
@@ -16,7 +17,8 @@ Mat4 WorldMatrix(const Transform& t) {
     return t.Parent() ? WorldMatrix(*t.Parent()) * local : local;
 }
 
-RenderSystem::RenderSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<NullRenderBackend>()) {}
+RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend)
+    : engine_(engine), backend_(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()) {}
 
 RenderSystem::~RenderSystem() {
     // Components normally leave first; any left must not point at a system that is gone.
@@ -25,16 +27,9 @@ RenderSystem::~RenderSystem() {
     for (ParticleSystem* p : particleSystems_) p->inRenderSystem_ = false;
 }
 
-RenderSystem& RenderSystem::Of(Engine& engine) {
-    if (RenderSystem* s = engine.GetSystem<RenderSystem>()) return *s;
-    return engine.AddSystem(std::make_unique<RenderSystem>(engine));
-}
+RenderSystem& RenderSystem::Of(Engine& engine) { return *engine.GetSystem<RenderSystem>(); }
 
 RenderSystem* RenderSystem::Find(Engine& engine) { return engine.GetSystem<RenderSystem>(); }
-
-void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
-    backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
-}
 
 NullRenderBackend* RenderSystem::Recorder() { return dynamic_cast<NullRenderBackend*>(backend_.get()); }
 
@@ -44,15 +39,24 @@ MaterialPtr RenderSystem::LoadMaterial(std::string_view path, std::string& error
         MaterialEntry entry;
         if (auto text = Resources::LoadText(path, {".json"})) {
             entry.material = Material::FromJson(std::string(path), *text, entry.error);
-            if (!entry.material) Log::Error("material " + std::string(path) + ": " + entry.error);
+            if (!entry.material) entry.error = "material " + std::string(path) + ": " + entry.error;
         } else {
             entry.error = "no material named '" + std::string(path) + "'";
-            Log::Warning(entry.error);
         }
         it = materials_.emplace(std::string(path), std::move(entry)).first;
     }
     error = it->second.error;
     return it->second.material;
+}
+
+MaterialPtr RenderSystem::LoadMaterial(std::string_view path) {
+    std::string error;
+    MaterialPtr m = LoadMaterial(path, error);
+    if (!m) {
+        MaterialEntry& entry = materials_.find(path)->second;
+        if (!std::exchange(entry.reported, true)) Log::Error(error);
+    }
+    return m;
 }
 
 // --- Registration ------------------------------------------------------------------------------

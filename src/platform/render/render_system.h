@@ -29,25 +29,26 @@ Mat4 WorldMatrix(const Transform& t);
 
 class RenderSystem : public System {
 public:
-    explicit RenderSystem(Engine& engine);
+    /// Draws with `backend`; null: the null back end.
+    RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend);
     ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
-    /// The engine's render system, made with the null back end on first use.
+    /// The engine's render system; every engine has one from the start, its back end the platform's.
     static RenderSystem& Of(Engine& engine);
-    /// The engine's render system if it has one.
+    /// The same, or null while the engine is still being made or taken down.
     static RenderSystem* Find(Engine& engine);
 
-    /// Replaces the back end; null puts the null back end back.
-    void SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend& Backend() { return *backend_; }
     /// The null back end's recording when that is the back end, else null.
     NullRenderBackend* Recorder();
 
     /// The material a resource path names, read once; null with the reason in `error` when the
-    /// path names nothing or the file is malformed (one log line per path).
+    /// path names nothing or the file is malformed.
     MaterialPtr LoadMaterial(std::string_view path, std::string& error);
+    /// The same, with one log line per failing path instead of the reason.
+    MaterialPtr LoadMaterial(std::string_view path);
 
     /// The first enabled camera on an active object, in the order cameras were enabled; null for none.
     Camera* MainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
@@ -70,6 +71,7 @@ private:
     struct MaterialEntry {
         MaterialPtr material;
         std::string error;
+        bool reported = false;
     };
 
     void Add(Renderer& r);

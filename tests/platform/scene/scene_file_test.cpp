@@ -123,6 +123,8 @@ TEST_F(SceneFileTest, AMalformedSceneNamesFileObjectAndFieldAndLoadsNothing) {
          "Bad.json: A: Image.sprite: expected a sprite path or null"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "AudioSource", "clip": "Sounds/none"}]}]}]})",
          "Bad.json: A/B: AudioSource.clip: no sound named 'Sounds/none'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "materials": ["Material/0.2/None"]}]}]})",
+         "Bad.json: A: MeshRenderer.materials: no material named 'Material/0.2/None'"},
         {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "icons": ["UI/SoundOn", "UI/Nope"]}]}]})",
          "Bad.json: A: TestProbe.icons: no sprite at 'UI/Nope'"},
         {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "count": -1}]}]})",
