@@ -181,7 +181,9 @@ ClipEvent ReadEvent(const json& j, const std::string& where, float length) {
                     : given == "text" ? MethodArg::Text
                     : given == "bool" ? MethodArg::Bool
                                       : MethodArg::None;
-    if (arg != e.method->arg) Fail(where, text + " takes " + ArgName(e.method->arg) + ", not " + ArgName(arg));
+    if (arg != e.method->arg)
+        Fail(where, text + " takes " + ArgName(e.method->arg) +
+                        (arg == MethodArg::None || e.method->arg == MethodArg::None ? "" : std::string(", not ") + ArgName(arg)));
     if (arg == MethodArg::Int) {
         const json& v = j["int"];
         if (!v.is_number_integer() || v.get<long long>() < INT_MIN || v.get<long long>() > INT_MAX)

@@ -8,9 +8,10 @@
 namespace qb {
 
 namespace {
-// A time past the ends of a loop brought into [0, length), with how many cycle starts it passed
-// (negative backwards). Events and the pose use the same result, so no boundary counts twice.
-float WrapLoop(float time, float length, double& wraps) {
+// A time past the ends of a loop brought into [0, length) forward, (0, length] backward, with how
+// many cycle starts it passed (negative backwards): landing on the seam counts as passing it.
+// Events and the pose use the same result, so no seam counts twice.
+float WrapLoop(float time, float length, bool forward, double& wraps) {
     wraps = 0;
     if (length <= 0) return 0;
     double k = std::floor(time / length);
@@ -22,6 +23,10 @@ float WrapLoop(float time, float length, double& wraps) {
     if (within >= length) {
         within = 0;
         k += 1;
+    }
+    if (!forward && within == 0) {
+        within = length;
+        k -= 1;
     }
     wraps = k;
     return within;
@@ -158,7 +163,7 @@ void ClipPlayer::Update() {
     double wraps = 0;
     bool ended = false;
     if (clip->Wrap() == ClipWrap::Loop) {
-        time_ = WrapLoop(from + delta, length, wraps);
+        time_ = WrapLoop(from + delta, length, speed >= 0, wraps);
     } else {
         if (clip->Wrap() == ClipWrap::Once) ended = speed >= 0 ? from + delta >= length : from + delta <= 0;
         time_ = Clamp(from + delta, 0, length);
