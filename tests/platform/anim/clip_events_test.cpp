@@ -161,6 +161,16 @@ TEST_F(ClipEventTest, AZeroLengthClipFiresItsEventsOnceAtPlay) {
     EXPECT_EQ(NewCalls(), "child:Ping");
 }
 
+TEST_F(ClipEventTest, AnEventAtTheTimeTheClipSwitchesItsObjectOffStillFires) {
+    // Events come before the pose of their frame, so a closing clip can still report that it closes.
+    player->AddClip(MakeClip("Close", R"({"curves": [{"property": "active", "keys": [[0, true], [0.5, false]]}],
+        "events": [{"time": 0.5, "call": "TestCallee.Say", "text": "closing", "target": "instance"}]})"));
+    player->Play("Close");
+    h.Step(2);
+    EXPECT_FALSE(h.Find("Root").GetTransform().GetChild(0).GetGameObject().ActiveSelf());
+    EXPECT_EQ(NewCalls(), "static:Say closing");
+}
+
 TEST_F(ClipEventTest, ArgumentsAndTargetsReachTheirOperations) {
     auto clip = MakeClip("Calls", R"({"length": 1, "curves": [], "events": [
         {"time": 0, "call": "TestCallee.Ping"},
@@ -226,8 +236,8 @@ TEST_F(ClipEventTest, AnOperationThatEndsThePlayCutsThePassShort) {
         p.AddClip(MakeClip("Run", std::string(R"({"curves": [{"property": "position.y", "keys": [[0, 0], [1, 100]]}],
             "events": [{"time": 0.25, "call": "TestCallee.Say", "text": "before"},
                        {"time": 0.5, "call": ")") + c.operation + R"("},
-                       {"time": 0.5, "call": "TestCallee.Say", "text": "after"},
-                       {"time": 0.75, "call": "TestCallee.Say", "text": "later"}]})"));
+                       {"time": 0.5, "call": "TestCallee.Say", "text": "after", "target": "instance"},
+                       {"time": 0.75, "call": "TestCallee.Say", "text": "later", "target": "instance"}]})"));
         p.AddClip(MakeClip("Other", R"({"wrap": "hold", "curves": [{"property": "position.y", "keys": [[0, -5]]}],
             "events": [{"time": 0, "call": "TestCallee.Say", "text": "other"}]})"));
         p.SetSpeed("Run", 2);
