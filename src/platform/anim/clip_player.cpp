@@ -120,7 +120,18 @@ bool ClipPlayer::Play(std::string_view name) {
     time_ = forward ? 0 : clip->Length();
     startFrame_ = Time::FrameCount();
     ++playCount_;
-    if (!FireSpan(*clip, time_, true, time_, true, forward)) return true;
+    // Start events may play clips whose start events play clips: a cycle of them would never end.
+    if (startDepth_ >= MAX_START_DEPTH) {
+        Log::Error(GetGameObject().Path() + ": clip events keep playing clips; the start events of " +
+                   clip->Name() + " are skipped");
+    } else {
+        Ref<ClipPlayer> self(this);
+        ++startDepth_;
+        bool carryOn = FireSpan(*clip, time_, true, time_, true, forward);
+        if (!self) return true;
+        --startDepth_;
+        if (!carryOn) return true;
+    }
     Sample(clip->Wrap() == ClipWrap::Once && clip->Length() <= 0);
     return true;
 }

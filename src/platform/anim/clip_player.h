@@ -90,6 +90,8 @@ private:
     float time_ = 0;
     int startFrame_ = -1;
     unsigned playCount_ = 0;
+    static constexpr int MAX_START_DEPTH = 8;
+    int startDepth_ = 0;
     bool clipsLoaded_ = false;
     std::string loadError_;
 };

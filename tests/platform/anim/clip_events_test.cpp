@@ -259,6 +259,22 @@ TEST_F(ClipEventTest, AnOperationThatEndsThePlayCutsThePassShort) {
     }
 }
 
+TEST_F(ClipEventTest, StartEventsThatReplayTheirClipEndWithOneErrorLine) {
+    player->AddClip(MakeClip("Again", R"({"wrap": "hold", "length": 1, "curves": [], "events": [
+        {"time": 0, "call": "TestCallee.Ping"},
+        {"time": 0, "call": "TestWrecker.Replay", "text": "Again"}]})"));
+    test::LogCapture log;
+    ASSERT_TRUE(player->Play("Again"));
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{"Root/Child: clip events keep playing clips; the start events of Again are skipped"}));
+    EXPECT_EQ(calls.size(), 8u) << "each nested play called the events until the cycle was cut";
+    EXPECT_TRUE(player->IsPlaying("Again"));
+    h.Step(3);
+    EXPECT_EQ(calls.size(), 8u);
+    player->Play("Again");
+    EXPECT_EQ(calls.size(), 16u) << "the next play calls them again";
+}
+
 TEST(ClipEventParseTest, AFaultyEventRefusesTheClipNamingTheEntry) {
     RegisterTestTypes();
     struct Case {
