@@ -140,10 +140,9 @@ TEST_F(HudTest, ClipEventsCallTheCountersOperations) {
     EXPECT_EQ(Label("BricksPicked").text, "1") << "the HUD's instance counts up";
     EXPECT_EQ(hud.showedPickedBricks, 1);
 
-    EXPECT_EQ(Clip::Parse(R"({"curves": [], "events": [{"time": 0, "call": "Bonus.SetBonus", "target": "instance",
-                                                         "text": "3"}]})",
-                          "B", &error),
-              nullptr);
+    const char* wrongKind =
+        R"({"curves": [], "events": [{"time": 0, "call": "Bonus.SetBonus", "target": "instance", "text": "3"}]})";
+    EXPECT_EQ(Clip::Parse(wrongKind, "B", &error), nullptr);
     EXPECT_EQ(error, "B: events[0]: Bonus.SetBonus takes an \"int\", not a \"text\"");
 }
 

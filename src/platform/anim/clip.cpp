@@ -127,10 +127,14 @@ std::string FormatSeconds(float s) {
 
 const char* ArgName(MethodArg arg) {
     switch (arg) {
-        case MethodArg::None: return "no argument";
-        case MethodArg::Int: return "an \"int\"";
-        case MethodArg::Text: return "a \"text\"";
-        case MethodArg::Bool: return "a \"bool\"";
+        case MethodArg::None:
+            return "no argument";
+        case MethodArg::Int:
+            return "an \"int\"";
+        case MethodArg::Text:
+            return "a \"text\"";
+        case MethodArg::Bool:
+            return "a \"bool\"";
     }
     return "";
 }
@@ -138,14 +142,16 @@ const char* ArgName(MethodArg arg) {
 ClipEvent ReadEvent(const json& j, const std::string& where, float length) {
     if (!j.is_object()) Fail(where, "an event must be a JSON object");
     for (auto& [key, value] : j.items())
-        if (key != "time" && key != "call" && key != "target" && key != "int" && key != "text" && key != "bool")
+        if (key != "time" && key != "call" && key != "target" && key != "int" && key != "text" &&
+            key != "bool")
             Fail(where + "." + key, "unknown key");
     ClipEvent e;
     auto time = j.find("time");
     if (time == j.end() || !time->is_number()) Fail(where + ".time", "expected a number of seconds");
     e.time = time->get<float>();
     if (e.time < 0 || e.time > length)
-        Fail(where + ".time", FormatSeconds(e.time) + " s is outside the clip (0 to " + FormatSeconds(length) + " s)");
+        Fail(where + ".time",
+             FormatSeconds(e.time) + " s is outside the clip (0 to " + FormatSeconds(length) + " s)");
 
     auto call = j.find("call");
     std::string text = call != j.end() && call->is_string() ? call->get<std::string>() : "";
@@ -174,7 +180,8 @@ ClipEvent ReadEvent(const json& j, const std::string& where, float length) {
     std::string given;
     for (const char* key : {"int", "text", "bool"})
         if (j.contains(key)) {
-            if (!given.empty()) Fail(where + "." + key, "an event takes one argument, \"" + given + "\" is given");
+            if (!given.empty())
+                Fail(where + "." + key, "an event takes one argument, \"" + given + "\" is given");
             given = key;
         }
     MethodArg arg = given == "int"    ? MethodArg::Int
@@ -183,7 +190,9 @@ ClipEvent ReadEvent(const json& j, const std::string& where, float length) {
                                       : MethodArg::None;
     if (arg != e.method->arg)
         Fail(where, text + " takes " + ArgName(e.method->arg) +
-                        (arg == MethodArg::None || e.method->arg == MethodArg::None ? "" : std::string(", not ") + ArgName(arg)));
+                        (arg == MethodArg::None || e.method->arg == MethodArg::None
+                             ? ""
+                             : std::string(", not ") + ArgName(arg)));
     if (arg == MethodArg::Int) {
         const json& v = j["int"];
         if (!v.is_number_integer() || v.get<long long>() < INT_MIN || v.get<long long>() > INT_MAX)

@@ -1,6 +1,7 @@
 #pragma once
 // Clips: curves over time on properties of an object and of objects below it, and events that
-// call components' operations at times of the clip, loaded from JSON by resource path. The format is in docs/clip-format.md.
+// call components' operations at times of the clip, loaded from JSON by resource path. The format is in
+// docs/clip-format.md.
 #include <array>
 #include <memory>
 #include <string>

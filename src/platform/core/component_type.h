@@ -142,10 +142,8 @@ private:
 public:
     /// Lets data call a public member function taking nothing, an int, a bool or a string by name.
     template <class C, class R, class... A>
-        requires std::is_base_of_v<C, T>
     TypeBuilder& Method(std::string name, R (C::*fn)(A...));
     template <class C, class R, class... A>
-        requires std::is_base_of_v<C, T>
     TypeBuilder& Method(std::string name, R (C::*fn)(A...) const);
     /// The component that data naming no object reaches; null from the function while there is none.
     TypeBuilder& StaticInstance(std::function<Component*()> instance) {
@@ -285,15 +283,15 @@ TypeBuilder<T>& TypeBuilder<T>::AddMethod(std::string name, Fn fn) {
 
 template <class T>
 template <class C, class R, class... A>
-    requires std::is_base_of_v<C, T>
 TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (C::*fn)(A...)) {
+    static_assert(std::is_base_of_v<C, T>, "an operation of the type or of a base of it");
     return AddMethod<decltype(fn), A...>(std::move(name), fn);
 }
 
 template <class T>
 template <class C, class R, class... A>
-    requires std::is_base_of_v<C, T>
 TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (C::*fn)(A...) const) {
+    static_assert(std::is_base_of_v<C, T>, "an operation of the type or of a base of it");
     return AddMethod<decltype(fn), A...>(std::move(name), fn);
 }
 

@@ -132,8 +132,13 @@ TEST_F(ClipEventTest, EventsFireOnceAsPlaybackPassesThemInEveryWrapModeAndDirect
         {"hold", 1, {s, ".", m + " " + n, ".", e, ".", "."}},
         {"hold", -2, {e, n + " " + m, s, ".", "."}},
         {"loop", 1, {s, ".", m + " " + n, ".", e + " " + s, ".", m + " " + n, ".", e + " " + s}},
-        {"loop", 3, {s, m + " " + n, e + " " + s + " " + m + " " + n, e + " " + s, m + " " + n + " " + e + " " + s}},
-        {"loop", 6, {s, m + " " + n + " " + e + " " + s + " " + m + " " + n, e + " " + s + " " + m + " " + n + " " + e + " " + s}},
+        {"loop",
+         3,
+         {s, m + " " + n, e + " " + s + " " + m + " " + n, e + " " + s, m + " " + n + " " + e + " " + s}},
+        {"loop",
+         6,
+         {s, m + " " + n + " " + e + " " + s + " " + m + " " + n,
+          e + " " + s + " " + m + " " + n + " " + e + " " + s}},
         {"loop", -1, {e, ".", n + " " + m, ".", s + " " + e, ".", n + " " + m}},
         {"loop", -3, {e, n + " " + m, s + " " + e + " " + n + " " + m, s + " " + e}},
     };
@@ -154,7 +159,8 @@ TEST_F(ClipEventTest, EventsFireOnceAsPlaybackPassesThemInEveryWrapModeAndDirect
 }
 
 TEST_F(ClipEventTest, AZeroLengthClipFiresItsEventsOnceAtPlay) {
-    player->AddClip(MakeClip("Blip", R"({"curves": [], "events": [{"time": 0, "call": "TestCallee.Ping"}]})"));
+    player->AddClip(
+        MakeClip("Blip", R"({"curves": [], "events": [{"time": 0, "call": "TestCallee.Ping"}]})"));
     player->Play("Blip");
     EXPECT_FALSE(player->IsPlaying());
     h.Step(3);
@@ -163,7 +169,8 @@ TEST_F(ClipEventTest, AZeroLengthClipFiresItsEventsOnceAtPlay) {
 
 TEST_F(ClipEventTest, AnEventAtTheTimeTheClipSwitchesItsObjectOffStillFires) {
     // Events come before the pose of their frame, so a closing clip can still report that it closes.
-    player->AddClip(MakeClip("Close", R"({"curves": [{"property": "active", "keys": [[0, true], [0.5, false]]}],
+    player->AddClip(
+        MakeClip("Close", R"({"curves": [{"property": "active", "keys": [[0, true], [0.5, false]]}],
         "events": [{"time": 0.5, "call": "TestCallee.Say", "text": "closing", "target": "instance"}]})"));
     player->Play("Close");
     h.Step(2);
@@ -233,19 +240,22 @@ TEST_F(ClipEventTest, AnOperationThatEndsThePlayCutsThePassShort) {
         object.AddComponent<Callee>().tag = "doomed";
         object.AddComponent<Wrecker>();
         ClipPlayer& p = object.AddComponent<ClipPlayer>();
-        p.AddClip(MakeClip("Run", std::string(R"({"curves": [{"property": "position.y", "keys": [[0, 0], [1, 100]]}],
+        p.AddClip(MakeClip("Run",
+                           std::string(R"({"curves": [{"property": "position.y", "keys": [[0, 0], [1, 100]]}],
             "events": [{"time": 0.25, "call": "TestCallee.Say", "text": "before"},
-                       {"time": 0.5, "call": ")") + c.operation + R"("},
+                       {"time": 0.5, "call": ")") +
+                               c.operation + R"("},
                        {"time": 0.5, "call": "TestCallee.Say", "text": "after", "target": "instance"},
                        {"time": 0.75, "call": "TestCallee.Say", "text": "later", "target": "instance"}]})"));
-        p.AddClip(MakeClip("Other", R"({"wrap": "hold", "curves": [{"property": "position.y", "keys": [[0, -5]]}],
+        p.AddClip(
+            MakeClip("Other", R"({"wrap": "hold", "curves": [{"property": "position.y", "keys": [[0, -5]]}],
             "events": [{"time": 0, "call": "TestCallee.Say", "text": "other"}]})"));
         p.SetSpeed("Run", 2);
         Ref<ClipPlayer> ref(&p);
         p.Play("Run");
         h.Step(3);
         EXPECT_EQ(NewCalls(), c.playing == std::string("Other") ? "doomed:Say before doomed:Say other"
-                                                                 : "doomed:Say before")
+                                                                : "doomed:Say before")
             << c.operation;
         EXPECT_EQ(ref.Get() != nullptr, c.objectSurvives) << c.operation;
         if (ClipPlayer* still = ref.Get()) {
@@ -266,7 +276,8 @@ TEST_F(ClipEventTest, StartEventsThatReplayTheirClipEndWithOneErrorLine) {
     test::LogCapture log;
     ASSERT_TRUE(player->Play("Again"));
     EXPECT_EQ(log.Errors(),
-              (std::vector<std::string>{"Root/Child: clip events keep playing clips; the start events of Again are skipped"}));
+              (std::vector<std::string>{
+                  "Root/Child: clip events keep playing clips; the start events of Again are skipped"}));
     EXPECT_EQ(calls.size(), 8u) << "each nested play called the events until the cycle was cut";
     EXPECT_TRUE(player->IsPlaying("Again"));
     h.Step(3);
@@ -282,7 +293,8 @@ TEST(ClipEventParseTest, AFaultyEventRefusesTheClipNamingTheEntry) {
         const char* message;
     };
     const Case cases[] = {
-        {R"([{"time": 0.5, "call": "TestCallee.Nope"}])", "T: events[0].call: no operation 'Nope' on TestCallee"},
+        {R"([{"time": 0.5, "call": "TestCallee.Nope"}])",
+         "T: events[0].call: no operation 'Nope' on TestCallee"},
         {R"([{"time": 0, "call": "TestCallee.Ping"}, {"time": 0.5, "call": "NoSuchType.Ping"}])",
          "T: events[1].call: no component type 'NoSuchType'"},
         {R"([{"time": 0.5, "call": "Ping"}])", "T: events[0].call: expected \"Type.Operation\""},
@@ -295,13 +307,17 @@ TEST(ClipEventParseTest, AFaultyEventRefusesTheClipNamingTheEntry) {
          "T: events[0]: TestCallee.Ping takes no argument"},
         {R"([{"time": 0.5, "call": "TestCallee.Flag", "int": 1}])",
          "T: events[0]: TestCallee.Flag takes a \"bool\", not an \"int\""},
-        {R"([{"time": 0.5, "call": "TestCallee.Add", "int": 1.5}])", "T: events[0].int: expected a whole number"},
-        {R"([{"time": 0.5, "call": "TestCallee.Add", "int": 3000000000}])", "T: events[0].int: expected a whole number"},
-        {R"([{"time": 0.5, "call": "TestCallee.Flag", "bool": "yes"}])", "T: events[0].bool: expected true or false"},
+        {R"([{"time": 0.5, "call": "TestCallee.Add", "int": 1.5}])",
+         "T: events[0].int: expected a whole number"},
+        {R"([{"time": 0.5, "call": "TestCallee.Add", "int": 3000000000}])",
+         "T: events[0].int: expected a whole number"},
+        {R"([{"time": 0.5, "call": "TestCallee.Flag", "bool": "yes"}])",
+         "T: events[0].bool: expected true or false"},
         {R"([{"time": 0.5, "call": "TestCallee.Say", "text": 7}])", "T: events[0].text: expected text"},
         {R"([{"time": 0.5, "call": "TestCallee.Add", "int": 1, "text": "a"}])",
          "T: events[0].text: an event takes one argument, \"int\" is given"},
-        {R"([{"time": 1.5, "call": "TestCallee.Ping"}])", "T: events[0].time: 1.5 s is outside the clip (0 to 1 s)"},
+        {R"([{"time": 1.5, "call": "TestCallee.Ping"}])",
+         "T: events[0].time: 1.5 s is outside the clip (0 to 1 s)"},
         {R"([{"time": -0.25, "call": "TestCallee.Ping"}])",
          "T: events[0].time: -0.25 s is outside the clip (0 to 1 s)"},
         {R"([{"call": "TestCallee.Ping"}])", "T: events[0].time: expected a number of seconds"},
