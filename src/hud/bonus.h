@@ -15,7 +15,14 @@ public:
     Ref<Text> text;
     Ref<ClipPlayer> animation;
 
-    static void Reflect(TypeBuilder<Bonus>& t) { t.Field("bonus", &Bonus::bonus).Field("text", &Bonus::text); }
+    static void Reflect(TypeBuilder<Bonus>& t) {
+        t.Field("bonus", &Bonus::bonus).Field("text", &Bonus::text);
+        // Nothing in the game calls these: the scene's clip events and controls may.
+        t.Method("StartAnimation", &Bonus::StartAnimation)
+            .Method("StopAnimation", &Bonus::StopAnimation)
+            .Method("SetBonus", &Bonus::SetBonus)
+            .StaticInstance([]() -> Component* { return Bonus::Instance(); });
+    }
 
     void Start() override;
     void OnDestroy() override;

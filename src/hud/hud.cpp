@@ -47,6 +47,12 @@ void HUD::Reflect(TypeBuilder<HUD>& t) {
         .Field("floors", &HUD::floors)
         .Field("ladders", &HUD::ladders)
         .Field("stairs", &HUD::stairs);
+    // The operations nothing in the game calls: the scene's clip events and controls may.
+    t.Method("UpdatePickedBricks", &HUD::UpdatePickedBricks)
+        .Method("ShowMessage", &HUD::ShowMessage)
+        .Method("OnRepeatPressed", &HUD::OnRepeatPressed)
+        .Method("OnSkipPressed", &HUD::OnSkipPressed)
+        .StaticInstance([]() -> Component* { return HUD::Instance(); });
 }
 
 void HUD::Awake() {

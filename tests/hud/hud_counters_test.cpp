@@ -127,6 +127,31 @@ TEST_F(HudTest, APraiseMessageShowsForOneSecond) {
     EXPECT_EQ(Active("Message"), nullptr) << "the first call's hide switches it off";
 }
 
+TEST_F(HudTest, ClipEventsCallTheCountersOperations) {
+    HUD& hud = OpenLevel(2);
+    Gm().pickedBricks = 1;
+    std::string error;
+    auto clip = Clip::Parse(R"({"length": 0.5, "curves": [], "events": [
+        {"time": 0, "call": "HUD.ShowMessage", "target": "parent"},
+        {"time": 0.5, "call": "HUD.UpdatePickedBricks", "target": "instance", "bool": true}]})",
+                            "Praise", &error);
+    ASSERT_NE(clip, nullptr) << error;
+    GameObject& caller = h.GetEngine().CreateObject("Caller", &h.Find("HUD").GetTransform());
+    ClipPlayer& player = caller.AddComponent<ClipPlayer>();
+    player.AddClip(clip);
+    ASSERT_TRUE(player.Play("Praise"));
+    ASSERT_NE(Active("Message"), nullptr) << "the HUD above the player shows a word at once";
+    EXPECT_EQ(Label("BricksPicked").text, "0");
+    WaitSeconds(0.6);
+    EXPECT_EQ(Label("BricksPicked").text, "1") << "the HUD's instance counts up";
+    EXPECT_EQ(hud.showedPickedBricks, 1);
+
+    const char* wrongKind =
+        R"({"curves": [], "events": [{"time": 0, "call": "Bonus.SetBonus", "target": "instance", "text": "3"}]})";
+    EXPECT_EQ(Clip::Parse(wrongKind, "B", &error), nullptr);
+    EXPECT_EQ(error, "B: events[0]: Bonus.SetBonus takes an \"int\", not a \"text\"");
+}
+
 TEST(HudPraise, EachDrawShowsTheWordOfItsIndex) {
     // The engine's generator restarted from a seed draws what a generator of that seed draws, so for
     // every index there is a seed that makes the message draw it.

@@ -1,6 +1,7 @@
 #include "platform/anim/clip.h"
 
 #include <algorithm>
+#include <climits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -117,6 +118,96 @@ ClipCurve ReadCurve(const json& j, const std::string& where) {
     return c;
 }
 
+std::string FormatSeconds(float s) {
+    std::string text = std::to_string(s);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+const char* ArgName(MethodArg arg) {
+    switch (arg) {
+        case MethodArg::None:
+            return "no argument";
+        case MethodArg::Int:
+            return "an \"int\"";
+        case MethodArg::Text:
+            return "a \"text\"";
+        case MethodArg::Bool:
+            return "a \"bool\"";
+    }
+    return "";
+}
+
+ClipEvent ReadEvent(const json& j, const std::string& where, float length) {
+    if (!j.is_object()) Fail(where, "an event must be a JSON object");
+    for (auto& [key, value] : j.items())
+        if (key != "time" && key != "call" && key != "target" && key != "int" && key != "text" &&
+            key != "bool")
+            Fail(where + "." + key, "unknown key");
+    ClipEvent e;
+    auto time = j.find("time");
+    if (time == j.end() || !time->is_number()) Fail(where + ".time", "expected a number of seconds");
+    e.time = time->get<float>();
+    if (e.time < 0 || e.time > length)
+        Fail(where + ".time",
+             FormatSeconds(e.time) + " s is outside the clip (0 to " + FormatSeconds(length) + " s)");
+
+    auto call = j.find("call");
+    std::string text = call != j.end() && call->is_string() ? call->get<std::string>() : "";
+    size_t dot = text.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == text.size())
+        Fail(where + ".call", "expected \"Type.Operation\"");
+    std::string typeName = text.substr(0, dot), methodName = text.substr(dot + 1);
+    e.type = ComponentRegistry::Global().Find(typeName);
+    if (!e.type) Fail(where + ".call", "no component type '" + typeName + "'");
+    e.method = e.type->FindMethod(methodName);
+    if (!e.method) Fail(where + ".call", "no operation '" + methodName + "' on " + typeName);
+
+    if (auto it = j.find("target"); it != j.end()) {
+        if (*it == "self")
+            e.target = ClipEventTarget::Self;
+        else if (*it == "parent")
+            e.target = ClipEventTarget::Parent;
+        else if (*it == "instance")
+            e.target = ClipEventTarget::Instance;
+        else
+            Fail(where + ".target", "expected \"self\", \"parent\" or \"instance\"");
+    }
+    if (e.target == ClipEventTarget::Instance && !e.type->staticInstance)
+        Fail(where + ".target", typeName + " has no static instance");
+
+    std::string given;
+    for (const char* key : {"int", "text", "bool"})
+        if (j.contains(key)) {
+            if (!given.empty())
+                Fail(where + "." + key, "an event takes one argument, \"" + given + "\" is given");
+            given = key;
+        }
+    MethodArg arg = given == "int"    ? MethodArg::Int
+                    : given == "text" ? MethodArg::Text
+                    : given == "bool" ? MethodArg::Bool
+                                      : MethodArg::None;
+    if (arg != e.method->arg)
+        Fail(where, text + " takes " + ArgName(e.method->arg) +
+                        (arg == MethodArg::None || e.method->arg == MethodArg::None
+                             ? ""
+                             : std::string(", not ") + ArgName(arg)));
+    if (arg == MethodArg::Int) {
+        const json& v = j["int"];
+        if (!v.is_number_integer() || v.get<long long>() < INT_MIN || v.get<long long>() > INT_MAX)
+            Fail(where + ".int", "expected a whole number");
+        e.number = v.get<int>();
+    } else if (arg == MethodArg::Bool) {
+        if (!j["bool"].is_boolean()) Fail(where + ".bool", "expected true or false");
+        e.number = j["bool"].get<bool>() ? 1 : 0;
+    } else if (arg == MethodArg::Text) {
+        if (!j["text"].is_string()) Fail(where + ".text", "expected text");
+        e.text = j["text"].get<std::string>();
+    }
+    return e;
+}
+
 GameObject* Descend(GameObject& from, std::string_view path) {
     // Inactive objects count: a clip may switch them on.
     Transform* t = path.empty() ? &from.GetTransform() : from.GetTransform().FindAny(path);
@@ -201,7 +292,8 @@ std::shared_ptr<const Clip> Clip::Parse(std::string_view text, std::string name,
         auto clip = std::make_shared<Clip>();
         clip->name_ = std::move(name);
         for (auto& [key, value] : j.items())
-            if (key != "length" && key != "wrap" && key != "curves") Fail(label + ": " + key, "unknown key");
+            if (key != "length" && key != "wrap" && key != "curves" && key != "events")
+                Fail(label + ": " + key, "unknown key");
         auto curves = j.find("curves");
         if (curves == j.end() || !curves->is_array()) Fail(label + ": curves", "expected an array of curves");
         for (size_t i = 0; i < curves->size(); ++i) {
@@ -223,6 +315,14 @@ std::shared_ptr<const Clip> Clip::Parse(std::string_view text, std::string name,
             else
                 Fail(label + ": wrap", "expected \"once\", \"loop\" or \"hold\"");
         }
+        if (auto events = j.find("events"); events != j.end()) {
+            if (!events->is_array()) Fail(label + ": events", "expected an array of events");
+            for (size_t i = 0; i < events->size(); ++i)
+                clip->events_.push_back(
+                    ReadEvent((*events)[i], label + ": events[" + std::to_string(i) + "]", clip->length_));
+            std::stable_sort(clip->events_.begin(), clip->events_.end(),
+                             [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
+        }
         return clip;
     } catch (const json::exception& e) {
         if (error) *error = label + ": not valid JSON (" + e.what() + ")";
@@ -233,18 +333,50 @@ std::shared_ptr<const Clip> Clip::Parse(std::string_view text, std::string name,
 }
 
 std::shared_ptr<const Clip> Clip::Load(std::string_view resourcePath) {
+    std::string error;
+    auto clip = Load(resourcePath, error);
+    if (!clip) Log::Error(error);
+    return clip;
+}
+
+std::shared_ptr<const Clip> Clip::Load(std::string_view resourcePath, std::string& error) {
     std::string path(resourcePath);
     auto text = Resources::LoadText(path, {".json"});
     if (!text) {
-        Log::Error("no clip at '" + path + "'");
+        error = "no clip at '" + path + "'";
         return nullptr;
     }
-    std::string error;
     size_t slash = path.rfind('/');
-    auto clip =
-        Parse(*text, slash == std::string::npos ? path : path.substr(slash + 1), path + ".json", &error);
-    if (!clip) Log::Error(error);
-    return clip;
+    return Parse(*text, slash == std::string::npos ? path : path.substr(slash + 1), path + ".json", &error);
+}
+
+Component* ClipEvent::FindTarget(GameObject& object) const {
+    Component* found = nullptr;
+    auto ofType = [this](const GameObject& o) -> Component* {
+        for (auto& c : o.Components())
+            if (&c->Type() == type) return c.get();
+        return nullptr;
+    };
+    switch (target) {
+        case ClipEventTarget::Self:
+            found = ofType(object);
+            break;
+        case ClipEventTarget::Parent:
+            for (Transform* t = &object.GetTransform(); t && !found; t = t->Parent())
+                found = ofType(t->GetGameObject());
+            break;
+        case ClipEventTarget::Instance:
+            found = type->staticInstance ? type->staticInstance() : nullptr;
+            break;
+    }
+    return found && !found->GetGameObject().IsDestroyed() ? found : nullptr;
+}
+
+bool ClipEvent::Fire(GameObject& object) const {
+    Component* c = FindTarget(object);
+    if (!c) return false;
+    method->call(*c, number, text);
+    return true;
 }
 
 void Clip::Apply(GameObject& root, float time) const {

@@ -15,6 +15,8 @@ namespace qb {
 /// first pose put at once, and advances from the next frame's Update on. A "once" clip puts its
 /// last pose and stops; "loop" wraps; "hold" keeps its last pose and stays playing until stopped.
 /// Playing a clip stops the one playing before. Deactivating the object stops it.
+/// A clip's events are called as the playback reaches their times, in the order it reaches them:
+/// those at the start from Play, the others from Update, each once per pass (per cycle of a loop).
 class ClipPlayer : public Component {
 public:
     /// Clips by resource path, loaded at Awake; each is known by the last part of its path.
@@ -32,6 +34,12 @@ public:
             .Field("defaultClip", &ClipPlayer::defaultClip)
             .Field("playAutomatically", &ClipPlayer::playAutomatically);
     }
+
+    /// Loads every clip of `clips` that is not loaded yet; false with the first one's error line
+    /// (the file and its faulty entry, or the missing path). Awake loads them if nobody did.
+    bool LoadClips(std::string& error);
+    /// A scene file's player loads its clips with the scene, so a bad clip refuses the scene.
+    bool OnSceneLoad(std::string& error) { return LoadClips(error); }
 
     void Awake() override;
     void OnEnable() override;
@@ -69,15 +77,25 @@ private:
         std::shared_ptr<const Clip> clip;
         float speed = 1;
     };
+    void AddListed(size_t index, std::shared_ptr<const Clip> clip);
     int IndexOf(std::string_view name) const;
     std::string_view DefaultName() const;
-    void Sample();
+    /// Puts the pose of the playing clip at time_ and stops a "once" clip that has ended.
+    void Sample(bool ended);
+    // Calls the events of a pass over a clip; false when the pass was cut short (the play stopped
+    // or was replaced, or the player or its object is going).
+    bool FirePass(const Clip& clip, float from, float to, double wraps, bool forward);
+    bool FireSpan(const Clip& clip, float lo, bool withLo, float hi, bool withHi, bool forward);
 
     std::vector<State> states_;
     int playing_ = -1;
     float time_ = 0;
     int startFrame_ = -1;
     unsigned playCount_ = 0;
+    static constexpr int MAX_START_DEPTH = 8;
+    int startDepth_ = 0;
+    bool clipsLoaded_ = false;
+    std::string loadError_;
 };
 
 }  // namespace qb

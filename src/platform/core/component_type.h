@@ -89,6 +89,17 @@ struct FieldInfo {
     std::string RefTypeName() const;
 };
 
+/// What an operation that data may call by name takes: nothing, a whole number, text or a flag.
+enum class MethodArg { None, Int, Text, Bool };
+
+struct MethodInfo {
+    std::string name;
+    MethodArg arg = MethodArg::None;
+    /// Calls the operation on a component of the type; it reads the argument its kind names
+    /// (a flag is the number, non-zero for true).
+    std::function<void(Component&, int number, const std::string& text)> call;
+};
+
 struct ComponentType {
     std::string name;
     std::type_index type = typeid(void);
@@ -109,6 +120,17 @@ struct ComponentType {
     template <class T>
     static const ComponentType& Of() {
         return Storage<T>();
+    }
+
+    // Operations for data to call (clip events), and the one instance they reach when the data
+    // names no object; empty when the type has none.
+    std::vector<MethodInfo> methods;
+    std::function<Component*()> staticInstance;
+
+    const MethodInfo* FindMethod(std::string_view method) const {
+        for (const MethodInfo& m : methods)
+            if (m.name == method) return &m;
+        return nullptr;
     }
 
 private:
@@ -218,6 +240,24 @@ private:
     template <class M>
     static FieldKind KindOf(FieldInfo& f);
     ComponentType& type_;
+
+public:
+    /// Lets data call a public member function taking nothing, an int, a bool or a string by name.
+    template <class C, class R, class... A>
+    TypeBuilder& Method(std::string name, R (C::*fn)(A...));
+    template <class C, class R, class... A>
+    TypeBuilder& Method(std::string name, R (C::*fn)(A...) const);
+    /// The component that data naming no object reaches; null from the function while there is none.
+    TypeBuilder& StaticInstance(std::function<Component*()> instance) {
+        type_.staticInstance = std::move(instance);
+        return *this;
+    }
+
+private:
+    template <class... A>
+    static MethodArg ArgOf();
+    template <class Fn, class... A>
+    TypeBuilder& AddMethod(std::string name, Fn fn);
 };
 
 template <class Target>
@@ -300,5 +340,66 @@ public:
 private:
     std::map<std::string, const ComponentType*, std::less<>> byName_;
 };
+
+namespace detail {
+template <class... A>
+struct MethodParam {
+    using type = void;
+};
+template <class A>
+struct MethodParam<A> {
+    using type = std::remove_cvref_t<A>;
+};
+}  // namespace detail
+
+template <class T>
+template <class... A>
+MethodArg TypeBuilder<T>::ArgOf() {
+    static_assert(sizeof...(A) <= 1, "an operation for data takes at most one argument");
+    if constexpr (sizeof...(A) == 0) {
+        return MethodArg::None;
+    } else {
+        using Arg = typename detail::MethodParam<A...>::type;
+        if constexpr (std::is_same_v<Arg, int>) return MethodArg::Int;
+        else if constexpr (std::is_same_v<Arg, bool>) return MethodArg::Bool;
+        else if constexpr (std::is_same_v<Arg, std::string>) return MethodArg::Text;
+        else static_assert(sizeof(Arg) == 0, "an operation for data takes an int, a bool or a string");
+    }
+}
+
+template <class T>
+template <class Fn, class... A>
+TypeBuilder<T>& TypeBuilder<T>::AddMethod(std::string name, Fn fn) {
+    MethodInfo m;
+    m.name = std::move(name);
+    m.arg = ArgOf<A...>();
+    m.call = [fn](Component& c, int number, const std::string& text) {
+        T& self = static_cast<T&>(c);
+        if constexpr (sizeof...(A) == 0) {
+            (self.*fn)();
+        } else {
+            using Arg = typename detail::MethodParam<A...>::type;
+            if constexpr (std::is_same_v<Arg, int>) (self.*fn)(number);
+            else if constexpr (std::is_same_v<Arg, bool>) (self.*fn)(number != 0);
+            else (self.*fn)(text);
+        }
+    };
+    type_.methods.push_back(std::move(m));
+    return *this;
+}
+
+template <class T>
+template <class C, class R, class... A>
+TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (C::*fn)(A...)) {
+    static_assert(std::is_base_of_v<C, T>, "an operation of the type or of a base of it");
+    return AddMethod<decltype(fn), A...>(std::move(name), fn);
+}
+
+template <class T>
+template <class C, class R, class... A>
+TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (C::*fn)(A...) const) {
+    static_assert(std::is_base_of_v<C, T>, "an operation of the type or of a base of it");
+    return AddMethod<decltype(fn), A...>(std::move(name), fn);
+}
 
 }  // namespace qb

@@ -220,19 +220,27 @@ TEST(ClipPlayerSceneTest, ClipsComeFromTheSceneByResourcePathWithTheirSpeeds) {
     o.resourceDir = resources.Path();
     test::Harness h(o);
     h.Driver().SetFrameTime(FRAME);
-    test::LogCapture log;
+    {
+        // A clip that is not there refuses the scene that lists it, with the player named.
+        test::LogCapture log;
+        std::ofstream(resources.Path() / "Missing.json") << R"({"objects": [
+            {"name": "Runner", "components": [{"type": "ClipPlayer", "clips": ["Clips/Test/Rise", "Clips/Test/Missing"]}]}]})";
+        std::string error;
+        EXPECT_FALSE(h.GetEngine().LoadSceneFile(resources.Path() / "Missing.json", "Missing", &error));
+        EXPECT_NE(error.find("Missing.json: Runner: ClipPlayer: no clip at 'Clips/Test/Missing'"), std::string::npos)
+            << error;
+        EXPECT_EQ(log.Errors().size(), 1u);
+    }
     h.LoadSceneJson(R"({"objects": [
-        {"name": "Runner", "components": [{"type": "ClipPlayer", "clips": ["Clips/Test/Rise", "Clips/Test/Missing", "Clips/Test/Blink"],
-                                           "speeds": [2, 1, 0.5]}]},
+        {"name": "Runner", "components": [{"type": "ClipPlayer", "clips": ["Clips/Test/Rise", "Clips/Test/Blink"],
+                                           "speeds": [2, 0.5]}]},
         {"name": "Lamp", "components": [{"type": "ClipPlayer", "clips": ["Clips/Test/Blink"], "playAutomatically": true}],
          "children": [{"name": "Dot"}]}]})");
-    ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_EQ(log.Errors()[0], "no clip at 'Clips/Test/Missing'");
 
     ClipPlayer& runner = *h.Find("Runner").GetComponent<ClipPlayer>();
     EXPECT_EQ(runner.ClipNames(), (std::vector<std::string>{"Rise", "Blink"}));
     EXPECT_EQ(runner.Speed("Rise"), 2.0f);
-    EXPECT_EQ(runner.Speed("Blink"), 0.5f) << "speeds follow the entries of clips, missing ones included";
+    EXPECT_EQ(runner.Speed("Blink"), 0.5f) << "speeds follow the entries of clips";
     EXPECT_FALSE(runner.IsPlaying()) << "no automatic play unless asked";
     runner.Play();
     h.Step();
