@@ -1,3 +1,9 @@
+// Scene and prefab files into objects. A load runs in three passes over the parsed documents, so a
+// fault anywhere leaves nothing behind:
+//   counting  - objects and depth, prefab instances expanded, before anything is made
+//   building  - objects, transforms, components and their plain and resource fields
+//   resolving - references by path, then each component's own load hook
+// Sections: parsing and the document cache at the end; Builder in between.
 #include "platform/scene/scene_file.h"
 
 #include <algorithm>
