@@ -61,19 +61,11 @@ Engine* Engine::TryCurrent() { return current; }
 
 // --- Frame -----------------------------------------------------------------------------------
 
-void Engine::Post(std::function<void()> fn) {
-    std::lock_guard lock(postedMutex_);
-    posted_.push_back(std::move(fn));
-}
+void Engine::Post(std::function<void()> fn) { events_.Call(std::move(fn)); }
 
 void Engine::Frame(float rawDeltaTime) {
-    // 1. Events from other threads.
-    std::vector<std::function<void()>> posted;
-    {
-        std::lock_guard lock(postedMutex_);
-        posted.swap(posted_);
-    }
-    for (auto& fn : posted) fn();
+    // 1. Functions and events posted since the last frame, in the order they were posted.
+    events_.Deliver();
 
     // 2. Input.
     if (inputSource_) inputSource_->Sample(input_);

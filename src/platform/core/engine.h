@@ -2,16 +2,16 @@
 // The engine: owns every scene object, runs the frame, loads scenes, runs timed sequences.
 //
 // One frame (the headless and the window drivers share it):
-//   1 posted events  2 input  3 time  4 Start  5 fixed steps  6 Update (systems first, then components)
+//   1 posted functions and events  2 input  3 time  4 Start  5 fixed steps  6 Update (systems first, then components)
 //   7 sequences, then delayed calls  8 rendering  9 a requested scene load
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/event_channel.h"
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -53,8 +53,10 @@ public:
     // --- Frame ---------------------------------------------------------------------------
     /// Runs one frame of the given raw duration in seconds.
     void Frame(float rawDeltaTime);
-    /// Queues work for step 1 of the next frame; safe from any thread.
+    /// Queues work for step 1 of the next frame, in one order with Events().Post; safe from any thread.
     void Post(std::function<void()> fn);
+    /// Typed events for components, delivered at step 1 (see event_channel.h).
+    EventChannel& Events() { return events_; }
     void SendApplicationPause(bool paused);
 
     TimeState& GetTime() { return time_; }
@@ -180,8 +182,8 @@ private:
     std::string activeScene_;
     std::string pendingScene_;
 
-    std::mutex postedMutex_;
-    std::vector<std::function<void()>> posted_;
+    // Step 1: what other threads posted, functions and events in one queue.
+    EventChannel events_{*this};
 };
 
 /// Static access to the running engine's scenes.
