@@ -27,15 +27,21 @@ void SdkEventLog::Add(std::string line) {
     threads.push_back(std::this_thread::get_id());
 }
 
-void SdkEventLog::OnAdLoaded(const AdLoaded& e) { Add(std::string("loaded ") + AdKindName(e.kind)); }
+void SdkEventLog::OnAdLoaded(const AdLoaded& e) {
+    Add(std::string("loaded ") + AdKindName(e.kind));
+}
 void SdkEventLog::OnAdLoadFailed(const AdLoadFailed& e) {
     Add(WithError(std::string("load failed ") + AdKindName(e.kind), e.error));
 }
-void SdkEventLog::OnAdDisplayed(const AdDisplayed& e) { Add(std::string("displayed ") + AdKindName(e.kind)); }
+void SdkEventLog::OnAdDisplayed(const AdDisplayed& e) {
+    Add(std::string("displayed ") + AdKindName(e.kind));
+}
 void SdkEventLog::OnAdDisplayFailed(const AdDisplayFailed& e) {
     Add(WithError(std::string("display failed ") + AdKindName(e.kind), e.error));
 }
-void SdkEventLog::OnAdHidden(const AdHidden& e) { Add(std::string("hidden ") + AdKindName(e.kind)); }
+void SdkEventLog::OnAdHidden(const AdHidden& e) {
+    Add(std::string("hidden ") + AdKindName(e.kind));
+}
 void SdkEventLog::OnAdRewardReceived(const AdRewardReceived& e) {
     Add("reward " + e.placement + " " + std::to_string(e.amount) + " " + e.label);
 }

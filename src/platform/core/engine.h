@@ -2,8 +2,9 @@
 // The engine: owns every scene object, runs the frame, loads scenes, runs timed sequences.
 //
 // One frame (the headless and the window drivers share it):
-//   1 posted functions and events  2 input  3 time  4 Start  5 fixed steps  6 Update (systems first, then components)
-//   7 sequences, then delayed calls  8 rendering  9 a requested scene load
+//   1 posted functions and events  2 input  3 time  4 Start  5 fixed steps
+//   6 Update (systems first, then components)  7 sequences, then delayed calls  8 rendering
+//   9 a requested scene load
 #include <filesystem>
 #include <functional>
 #include <memory>

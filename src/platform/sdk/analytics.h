@@ -95,7 +95,8 @@ public:
     CallLog& Log() { return *log_; }
 
 private:
-    static void Complete(EventChannel& events, const DependencyCallback& done, const DependencyStatus& status);
+    static void Complete(EventChannel& events, const DependencyCallback& done,
+                         const DependencyStatus& status);
 
     EventChannel* events_;
     std::shared_ptr<CallLog> log_;

@@ -20,7 +20,9 @@ struct Other {};
 std::vector<std::string> journal;
 std::vector<std::thread::id> deliveredOn;
 
-std::string Entry(const std::string& label, int n) { return label + " ping " + std::to_string(n); }
+std::string Entry(const std::string& label, int n) {
+    return label + " ping " + std::to_string(n);
+}
 
 // Subscribes itself when it wakes, as a game component would.
 struct Listener : Component {
@@ -81,19 +83,22 @@ TEST_F(EventChannelTest, AnEventFromAnotherThreadArrivesOnceOnTheMainThreadBefor
 }
 
 TEST_F(EventChannelTest, ASubscriberDestroyedBySceneLoadGetsNothingAndIsDropped) {
-    h.LoadSceneJson(R"({"objects": [{"name": "Old", "components": [{"type": "TestListener", "label": "old"}]}]})",
-                    "First");
+    h.LoadSceneJson(
+        R"({"objects": [{"name": "Old", "components": [{"type": "TestListener", "label": "old"}]}]})",
+        "First");
     Events().Post(Ping{1});
     // The new scene's listener may well take the slot the old one left.
-    h.LoadSceneJson(R"({"objects": [{"name": "New", "components": [{"type": "TestListener", "label": "new"}]}]})",
-                    "Second");
+    h.LoadSceneJson(
+        R"({"objects": [{"name": "New", "components": [{"type": "TestListener", "label": "new"}]}]})",
+        "Second");
     EXPECT_EQ(Events().SubscriptionCount<Ping>(), 1u);
     h.Step();
     EXPECT_EQ(journal, (std::vector<std::string>{"new ping 1"}));
 
     // Many loads, no events at all: the list still does not grow.
     for (int i = 0; i < 20; ++i)
-        h.LoadSceneJson(R"({"objects": [{"name": "Next", "components": [{"type": "TestListener"}]}]})", "Next");
+        h.LoadSceneJson(R"({"objects": [{"name": "Next", "components": [{"type": "TestListener"}]}]})",
+                        "Next");
     EXPECT_EQ(Events().SubscriptionCount<Ping>(), 1u);
 }
 
@@ -125,7 +130,8 @@ TEST_F(EventChannelTest, SubscribingTheSameHandlerTwiceAddsNothing) {
     // One place in the code that subscribes a lambda, run twice (a start-up that runs again).
     auto subscribeLambda = [](EventChannel& events, Listener& l, std::string tag) {
         Ref<Listener> ref = l;
-        events.Subscribe<Ping>(l, [ref, tag](const Ping& p) { journal.push_back(Entry(ref->label + tag, p.n)); });
+        events.Subscribe<Ping>(
+            l, [ref, tag](const Ping& p) { journal.push_back(Entry(ref->label + tag, p.n)); });
     };
     struct Case {
         const char* name;

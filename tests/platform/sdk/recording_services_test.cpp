@@ -33,9 +33,9 @@ TEST_F(RecordingServicesTest, EmittedEventsArriveAtTheNextFrameInOrder) {
     EXPECT_TRUE(seen.lines.empty());
     EXPECT_TRUE(h.Services().Calls().empty()) << "emitting is the service talking, not a call made to it";
     h.Step();
-    EXPECT_EQ(seen.lines, (Lines{"loaded banner", "load failed interstitial (7 no fill)", "displayed interstitial",
-                                 "display failed rewarded (3 expired)", "hidden rewarded",
-                                 "reward DefaultRewardedVideo 50 coins",
+    EXPECT_EQ(seen.lines, (Lines{"loaded banner", "load failed interstitial (7 no fill)",
+                                 "displayed interstitial", "display failed rewarded (3 expired)",
+                                 "hidden rewarded", "reward DefaultRewardedVideo 50 coins",
                                  "web https://example.test/check.html error 0 "}));
 }
 
