@@ -2,13 +2,15 @@
 
 namespace qb::test {
 
-std::unique_ptr<Services> FakeServices::Make(std::shared_ptr<CallLog> log) {
-    return std::make_unique<Services>(std::make_unique<RecordingAds>(log), std::make_unique<RecordingAnalytics>(log),
+std::unique_ptr<Services> FakeServices::Make(Engine& engine, std::shared_ptr<CallLog> log) {
+    return std::make_unique<Services>(std::make_unique<RecordingAds>(engine.Events(), log),
+                                      std::make_unique<RecordingAnalytics>(engine.Events(), log),
                                       std::make_unique<RecordingGameAnalytics>(log),
                                       std::make_unique<RecordingStoreReview>(log));
 }
 
-FakeServices::FakeServices(Engine& engine, std::shared_ptr<CallLog> log) : log_(std::move(log)) {
+FakeServices::FakeServices(Engine& engine, std::shared_ptr<CallLog> log)
+    : events_(&engine.Events()), log_(std::move(log)) {
     Services& s = Services::Of(engine);
     ads_ = &dynamic_cast<RecordingAds&>(s.Ads());
     analytics_ = &dynamic_cast<RecordingAnalytics&>(s.Analytics());

@@ -1,6 +1,7 @@
 #pragma once
 // The recording fakes of every service, installed into an engine, writing to one shared call log so a
-// test sees the order of calls across services.
+// test sees the order of calls across services. Events the services would report are posted by the test
+// (Emit, or the fakes' own Emit helpers) and arrive at the next frame's step 1.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace qb::test {
 class FakeServices {
 public:
     /// The services to make an engine with: recording fakes writing to `log`.
-    static std::unique_ptr<Services> Make(std::shared_ptr<CallLog> log);
+    static std::unique_ptr<Services> Make(Engine& engine, std::shared_ptr<CallLog> log);
     /// The fakes of an engine made with Make's services.
     FakeServices(Engine& engine, std::shared_ptr<CallLog> log);
 
@@ -24,9 +25,16 @@ public:
 
     /// Every call so far, across the services, in order; then an empty log.
     std::vector<std::string> TakeCalls() { return log_->Take(); }
-    const std::vector<std::string>& Calls() const { return log_->lines; }
+    std::vector<std::string> Calls() const { return log_->Lines(); }
+
+    /// Posts any event (an AdLoaded, a WebRequestDone) to the engine's channel; safe from any thread.
+    template <class E>
+    void Emit(E event) {
+        events_->Post(std::move(event));
+    }
 
 private:
+    EventChannel* events_;
     std::shared_ptr<CallLog> log_;
     RecordingAds* ads_;
     RecordingAnalytics* analytics_;

@@ -34,7 +34,7 @@ EngineConfig MakeConfig(const HarnessOptions& o, const std::filesystem::path& da
     c.platform.name = "test";
     c.platform.input = o.input;
     c.platform.audio = o.audio;
-    c.platform.services = [calls](Engine&) { return FakeServices::Make(calls); };
+    c.platform.services = [calls](Engine& e) { return FakeServices::Make(e, calls); };
     // Tests must never start a browser: addresses are only recorded.
     c.platform.openUrl = nullptr;
     c.device.operatingSystem = o.operatingSystem;

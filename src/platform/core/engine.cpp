@@ -56,7 +56,7 @@ void Engine::MakeSystems(Platform& platform) {
     if (platform.openUrl) device_.SetUrlOpener(std::move(platform.openUrl));
     // In frame order: services' events (1), physics (5), pointer events before components (6),
     // sound, then whatever the platform adds (8).
-    AddSystem(platform.services ? platform.services(*this) : std::make_unique<Services>());
+    AddSystem(platform.services ? platform.services(*this) : std::make_unique<Services>(*this));
     AddSystem(std::make_unique<PhysicsWorld>(*this));
     AddSystem(std::make_unique<EventSystem>(*this));
     AddSystem(std::make_unique<AudioSystem>(
@@ -84,19 +84,11 @@ Engine* Engine::TryCurrent() { return current; }
 
 // --- Frame -----------------------------------------------------------------------------------
 
-void Engine::Post(std::function<void()> fn) {
-    std::lock_guard lock(postedMutex_);
-    posted_.push_back(std::move(fn));
-}
+void Engine::Post(std::function<void()> fn) { events_.Call(std::move(fn)); }
 
 void Engine::Frame(float rawDeltaTime) {
-    // 1. Events from other threads.
-    std::vector<std::function<void()>> posted;
-    {
-        std::lock_guard lock(postedMutex_);
-        posted.swap(posted_);
-    }
-    for (auto& fn : posted) fn();
+    // 1. Functions and events posted since the last frame, in the order they were posted.
+    events_.Deliver();
 
     // 2. Input.
     if (inputSource_) inputSource_->Sample(input_);

@@ -2,8 +2,9 @@
 // The engine: owns every scene object, runs the frame, loads scenes, runs timed sequences.
 //
 // One frame (the headless and the window drivers share it):
-//   1 posted events  2 input  3 time  4 Start  5 fixed steps  6 Update (systems first, then components)
-//   7 sequences, then delayed calls  8 rendering  9 a requested scene load
+//   1 posted functions and events  2 input  3 time  4 Start  5 fixed steps
+//   6 Update (systems first, then components)  7 sequences, then delayed calls  8 rendering
+//   9 a requested scene load
 //
 // Order within a step: Start and Update run in the order components were created, which for a
 // loaded scene is file order (depth-first) and for copies and code-made components the order of
@@ -11,12 +12,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/app/platform.h"
+#include "platform/core/event_channel.h"
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -63,8 +64,10 @@ public:
     // --- Frame ---------------------------------------------------------------------------
     /// Runs one frame of the given raw duration in seconds.
     void Frame(float rawDeltaTime);
-    /// Queues work for step 1 of the next frame; safe from any thread.
+    /// Queues work for step 1 of the next frame, in one order with Events().Post; safe from any thread.
     void Post(std::function<void()> fn);
+    /// Typed events for components, delivered at step 1 (see event_channel.h).
+    EventChannel& Events() { return events_; }
     void SendApplicationPause(bool paused);
 
     TimeState& GetTime() { return time_; }
@@ -201,8 +204,8 @@ private:
     std::string activeScene_;
     std::string pendingScene_;
 
-    std::mutex postedMutex_;
-    std::vector<std::function<void()>> posted_;
+    // Step 1: what other threads posted, functions and events in one queue.
+    EventChannel events_{*this};
 };
 
 /// Static access to the running engine's scenes.

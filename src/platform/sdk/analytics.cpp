@@ -1,6 +1,7 @@
 #include "platform/sdk/analytics.h"
 
 #include "platform/core/log.h"
+#include "platform/sdk/events.h"
 
 namespace qb {
 
@@ -23,6 +24,7 @@ void SimulatedAnalytics::Send(const std::string& name, const AnalyticsParameters
 
 void SimulatedAnalytics::CheckAndFixDependencies(DependencyCallback done) {
     if (done) done(DependencyStatus{});
+    events_->Post(AnalyticsDependencyChecked{});
 }
 
 void SimulatedAnalytics::CreateDefaultApp() {
@@ -30,8 +32,16 @@ void SimulatedAnalytics::CreateDefaultApp() {
 }
 
 void RecordingAnalytics::Send(const std::string& name, const AnalyticsParameters& parameters) {
-    events.push_back({name, parameters});
+    {
+        std::lock_guard lock(sentMutex_);
+        sent_.push_back({name, parameters});
+    }
     log_->Add("analytics.LogEvent(" + Describe(name, parameters) + ")");
+}
+
+std::vector<AnalyticsEvent> RecordingAnalytics::Sent() const {
+    std::lock_guard lock(sentMutex_);
+    return sent_;
 }
 
 void RecordingAnalytics::CheckAndFixDependencies(DependencyCallback done) {
@@ -39,9 +49,24 @@ void RecordingAnalytics::CheckAndFixDependencies(DependencyCallback done) {
     pending_ = std::move(done);
 }
 
+void RecordingAnalytics::Complete(EventChannel& events, const DependencyCallback& done,
+                                  const DependencyStatus& status) {
+    if (!done) return;
+    done(status);
+    events.Post(AnalyticsDependencyChecked{status});
+}
+
 void RecordingAnalytics::CompleteDependencyCheck(const DependencyStatus& status) {
-    DependencyCallback done = std::exchange(pending_, {});
-    if (done) done(status);
+    Complete(*events_, std::exchange(pending_, {}), status);
+}
+
+void RecordingAnalytics::CompleteDependencyCheckOnWorker(const DependencyStatus& status) {
+    JoinWorker();
+    worker_ = std::thread(Complete, std::ref(*events_), std::exchange(pending_, {}), status);
+}
+
+void RecordingAnalytics::JoinWorker() {
+    if (worker_.joinable()) worker_.join();
 }
 
 }  // namespace qb

@@ -1,13 +1,16 @@
 #pragma once
 // The analytics service: named events with parameters, and its start-up (a dependency check).
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
-#include <cstdint>
 #include <vector>
 
+#include "platform/core/event_channel.h"
 #include "platform/sdk/call_log.h"
 
 namespace qb {
@@ -16,6 +19,7 @@ namespace qb {
 struct DependencyStatus {
     bool available = true;
     std::string reason;
+    friend bool operator==(const DependencyStatus&, const DependencyStatus&) = default;
 };
 
 /// A parameter's value: text or an integer.
@@ -46,7 +50,8 @@ public:
         Send(name, {{parameter, int64_t{value}}});
     }
     /// Checks and, where it can, repairs the service's dependencies. Returns at once; `done` runs later and
-    /// may run on another thread, so it must touch only this service and the log.
+    /// may run on another thread, so it must touch only this service and the log. Completion is also
+    /// posted as AnalyticsDependencyChecked (platform/sdk/events.h), delivered on the main thread.
     virtual void CheckAndFixDependencies(DependencyCallback done) = 0;
     /// Creates the service's default app instance.
     virtual void CreateDefaultApp() = 0;
@@ -55,30 +60,51 @@ public:
 /// For desktop and headless runs: events go to the log; the dependency check succeeds at once.
 class SimulatedAnalytics : public AnalyticsService {
 public:
+    explicit SimulatedAnalytics(EventChannel& events) : events_(&events) {}
     void Send(const std::string& name, const AnalyticsParameters& parameters) override;
     void CheckAndFixDependencies(DependencyCallback done) override;
     void CreateDefaultApp() override;
+
+private:
+    EventChannel* events_;
 };
 
-/// For tests: records events and calls; the test completes the dependency check when it likes.
+/// For tests: records events and calls; the test completes the dependency check when it likes, on its
+/// own thread or on a worker thread as a real service may.
 class RecordingAnalytics : public AnalyticsService {
 public:
-    explicit RecordingAnalytics(std::shared_ptr<CallLog> log = NewCallLog()) : log_(std::move(log)) {}
-
-    std::vector<AnalyticsEvent> events;
+    explicit RecordingAnalytics(EventChannel& events, std::shared_ptr<CallLog> log = NewCallLog())
+        : events_(&events), log_(std::move(log)) {}
+    ~RecordingAnalytics() override { JoinWorker(); }
+    RecordingAnalytics(const RecordingAnalytics&) = delete;
+    RecordingAnalytics& operator=(const RecordingAnalytics&) = delete;
 
     void Send(const std::string& name, const AnalyticsParameters& parameters) override;
     void CheckAndFixDependencies(DependencyCallback done) override;
     void CreateDefaultApp() override { log_->Add("analytics.CreateDefaultApp"); }
 
+    /// The events sent so far, in order.
+    std::vector<AnalyticsEvent> Sent() const;
     bool DependencyCheckPending() const { return static_cast<bool>(pending_); }
-    /// Runs the callback of the check started last, once.
+    /// Completes the check started last, once, here and now: runs its callback, posts its event.
     void CompleteDependencyCheck(const DependencyStatus& status);
+    /// The same on a new worker thread; returns at once.
+    void CompleteDependencyCheckOnWorker(const DependencyStatus& status);
+    /// Waits for the worker thread, if one runs.
+    void JoinWorker();
     CallLog& Log() { return *log_; }
 
 private:
+    static void Complete(EventChannel& events, const DependencyCallback& done,
+                         const DependencyStatus& status);
+
+    EventChannel* events_;
     std::shared_ptr<CallLog> log_;
     DependencyCallback pending_;
+    std::thread worker_;
+    // The callback may send from the worker thread.
+    mutable std::mutex sentMutex_;
+    std::vector<AnalyticsEvent> sent_;
 };
 
 }  // namespace qb

@@ -2,9 +2,9 @@
 
 namespace qb {
 
-Services::Services()
-    : ads_(std::make_unique<SimulatedAds>()),
-      analytics_(std::make_unique<SimulatedAnalytics>()),
+Services::Services(Engine& engine)
+    : ads_(std::make_unique<SimulatedAds>(engine.Events())),
+      analytics_(std::make_unique<SimulatedAnalytics>(engine.Events())),
       gameAnalytics_(std::make_unique<SimulatedGameAnalytics>()),
       storeReview_(std::make_unique<SimulatedStoreReview>()) {}
 

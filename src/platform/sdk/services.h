@@ -1,11 +1,13 @@
 #pragma once
 // The outside services of one engine. They belong to the engine (as one of its systems), so nothing of
-// one test's services reaches the next; the simulated implementations are there until replaced.
+// one test's services reaches the next; the simulated implementations are there until replaced. What
+// they report back goes to the engine's event channel (platform/sdk/events.h).
 #include <memory>
 
 #include "platform/core/engine.h"
 #include "platform/sdk/advertising.h"
 #include "platform/sdk/analytics.h"
+#include "platform/sdk/events.h"
 #include "platform/sdk/game_analytics.h"
 #include "platform/sdk/store_review.h"
 
@@ -13,8 +15,8 @@ namespace qb {
 
 class Services : public System {
 public:
-    /// The simulated implementation of every service.
-    Services();
+    /// The simulated implementation of every service, posting to the engine's channel.
+    explicit Services(Engine& engine);
     /// The given implementations (a platform's, or a test's recording fakes).
     Services(std::unique_ptr<AdService> ads, std::unique_ptr<AnalyticsService> analytics,
              std::unique_ptr<GameAnalyticsService> gameAnalytics, std::unique_ptr<StoreReviewService> storeReview);

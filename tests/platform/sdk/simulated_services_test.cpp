@@ -3,45 +3,83 @@
 
 #include "platform/sdk/services.h"
 #include "support/harness.h"
+#include "support/sdk_events.h"
 
 namespace qb {
 namespace {
 
+using Lines = std::vector<std::string>;
+
 TEST(SimulatedServices, EachEngineStartsWithItsOwnSimulatedServices) {
+    test::LogCapture quiet;
     Engine first;
     EXPECT_EQ(first.PlatformName(), "headless");
     Services& a = Services::Of(first);
     EXPECT_NE(dynamic_cast<SimulatedAds*>(&a.Ads()), nullptr);
     EXPECT_EQ(&Services::Of(first), &a);
-    Engine second;
-    EXPECT_NE(&Services::Current(), &a) << "services never pass from one engine to another";
+    auto& seen = first.CreateObject("Seen").AddComponent<test::SdkEventLog>();
+    {
+        Engine second;
+        EXPECT_NE(&Services::Current(), &a) << "services never pass from one engine to another";
+        a.Ads().Init("0a1b2c3d");
+        a.Ads().LoadInterstitial();
+        second.Frame(1 / 60.0f);
+    }
+    first.Frame(1 / 60.0f);
+    EXPECT_EQ(seen.lines, Lines{"loaded interstitial"}) << "events go to the engine the services belong to";
 }
 
-TEST(SimulatedServices, AnInterstitialIsReadyFromItsLoadAfterStartUpUntilShown) {
+class SimulatedAdsTest : public ::testing::Test {
+protected:
+    Lines Reported() {
+        h.Step();
+        return std::exchange(seen.lines, {});
+    }
+
     test::LogCapture quiet;
-    SimulatedAds ads;
+    test::Harness h;
+    SimulatedAds ads{h.GetEngine().Events()};
+    test::SdkEventLog& seen = h.GetEngine().CreateObject("Seen").AddComponent<test::SdkEventLog>();
+};
+
+TEST_F(SimulatedAdsTest, AnInterstitialIsReadyFromItsLoadAfterStartUpUntilShown) {
     ads.LoadInterstitial();
     EXPECT_FALSE(ads.IsInterstitialReady()) << "nothing loads before start-up";
+    EXPECT_EQ(Reported(), Lines{"load failed interstitial (1 not initialised)"});
     ads.Init("0a1b2c3d");
     ads.LoadInterstitial();
     EXPECT_TRUE(ads.IsInterstitialReady());
+    EXPECT_EQ(Reported(), Lines{"loaded interstitial"});
     ads.ShowInterstitial();
     EXPECT_FALSE(ads.IsInterstitialReady());
+    EXPECT_EQ(Reported(), (Lines{"displayed interstitial", "hidden interstitial"}));
+    ads.ShowInterstitial();
+    EXPECT_EQ(Reported(), Lines{"display failed interstitial (2 no interstitial loaded)"});
 }
 
-TEST(SimulatedServices, TheAdKeyNeverReachesTheLog) {
-    test::LogCapture log;
-    SimulatedAds ads;
+TEST_F(SimulatedAdsTest, ABannerRequestedBeforeStartUpIsAcceptedWithoutAReport) {
+    ads.LoadBanner();
+    EXPECT_EQ(Reported(), Lines{});
     ads.Init("0a1b2c3d");
-    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("0a1b2c3d"), std::string::npos) << line;
+    ads.LoadBanner();
+    EXPECT_EQ(Reported(), Lines{"loaded banner"});
 }
 
-TEST(SimulatedServices, TheDependencyCheckReportsAvailable) {
-    SimulatedAnalytics analytics;
+TEST_F(SimulatedAdsTest, TheAdKeyNeverReachesTheLog) {
+    ads.Init("0a1b2c3d");
+    for (const std::string& line : quiet.Lines()) EXPECT_EQ(line.find("0a1b2c3d"), std::string::npos) << line;
+}
+
+TEST(SimulatedServices, TheDependencyCheckReportsAvailableAtOnceAndPostsItsEvent) {
+    test::Harness h;
+    auto& seen = h.GetEngine().CreateObject("Seen").AddComponent<test::SdkEventLog>();
+    SimulatedAnalytics analytics(h.GetEngine().Events());
     std::optional<DependencyStatus> status;
     analytics.CheckAndFixDependencies([&](const DependencyStatus& s) { status = s; });
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->available);
+    h.Step();
+    EXPECT_EQ(seen.lines, Lines{"dependencies available"});
     EXPECT_FALSE(SimulatedStoreReview().IsSupported()) << "a desktop has no in-app review";
 }
 
