@@ -21,7 +21,7 @@ TEST(FileStore, ReplaceWritesNewOrShorterOrLongerContentWhole) {
     std::string error;
     for (std::string content : {"first", "a much longer second content", "3rd", "", "fifth"}) {
         SCOPED_TRACE(content);
-        ASSERT_TRUE(FileStore::Replace(file, content, error)) << error;
+        ASSERT_TRUE(FileStore::Replace(file, content, dir.Path() / "aside", error)) << error;
         EXPECT_EQ(Content(file), content);
     }
     EXPECT_TRUE(FileStore::Sync(file, error)) << error;
@@ -31,7 +31,7 @@ TEST(FileStore, FailuresAreReportedWithThePath) {
     test::TempDir dir;
     std::string error;
     const auto missing = dir.Path() / "no-such-dir" / "data";
-    EXPECT_FALSE(FileStore::Replace(missing, "x", error));
+    EXPECT_FALSE(FileStore::Replace(missing, "x", dir.Path() / "aside", error));
     EXPECT_NE(error.find("no-such-dir"), std::string::npos) << error;
     EXPECT_FALSE(FileStore::Read(missing, 100, error));
     EXPECT_FALSE(FileStore::Sync(missing, error));
