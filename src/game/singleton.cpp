@@ -173,7 +173,8 @@ bool ReadRecord(const std::filesystem::path& file, Save& record, std::string& wh
     if (!bytes) return false;
     if (!DecodeSave(*bytes, record, why)) return false;
     if (std::string changed = ClampSave(record); !changed.empty())
-        Log::Warning("save file " + file.string() + " holds values the game cannot reach; changed " + changed);
+        Log::Warning("save file " + file.string() + " holds values the game cannot reach; changed " +
+                     changed);
     return true;
 }
 
@@ -188,8 +189,8 @@ Singleton::SaveRead Singleton::ReadSaveFile(Save& record) {
 
     // Not being allowed to open a file is no damage: it is kept under a name of its own.
     const bool unopenable = fault == ReadFault::Unopenable;
-    std::string line = "save file " + path.string() + (unopenable ? " cannot be opened (" : " cannot be read (") +
-                       why + "); ";
+    std::string line = "save file " + path.string() +
+                       (unopenable ? " cannot be opened (" : " cannot be read (") + why + "); ";
     const std::filesystem::path base =
         WithSuffix(path, unopenable ? SaveFormat::UNREADABLE_SUFFIX : SaveFormat::CORRUPT_SUFFIX);
     std::string moveError;
@@ -209,7 +210,8 @@ Singleton::SaveRead Singleton::ReadSaveFile(Save& record) {
         outcome = SaveRead::Recovered;
         std::string renameError;
         if (!pendingAside_.empty()) {
-            line += " and loaded the previous record from " + previous.string() + "; nothing is saved until it moves";
+            line += " and loaded the previous record from " + previous.string() +
+                    "; nothing is saved until it moves";
         } else if (FileStore::Rename(previous, path, renameError)) {
             line += " and restored the previous record from " + previous.string();
         } else {
@@ -289,8 +291,8 @@ void Singleton::SaveGame() {
         }
         pendingAside_.clear();
     }
-    if (!FileStore::Replace(SavePath(), EncodeSave(record), WithSuffix(SavePath(), SaveFormat::CORRUPT_SUFFIX),
-                            error)) {
+    if (!FileStore::Replace(SavePath(), EncodeSave(record),
+                            WithSuffix(SavePath(), SaveFormat::CORRUPT_SUFFIX), error)) {
         Log::Error("could not save the game: " + error);
         return;
     }

@@ -204,7 +204,8 @@ TEST(SaveRecord, ValuesTheGameCannotReachAreClampedToTheNearestSoundOne) {
         void (*expect)(Save&);
         const char* said;
     } cases[] = {
-        {"level 0", [](Save& s) { s.currentLevel = 0; }, [](Save& s) { s.currentLevel = 1; }, "currentLevel 0 to 1"},
+        {"level 0", [](Save& s) { s.currentLevel = 0; }, [](Save& s) { s.currentLevel = 1; },
+         "currentLevel 0 to 1"},
         {"negative level", [](Save& s) { s.currentLevel = MIN; }, [](Save& s) { s.currentLevel = 1; },
          "currentLevel -2147483648 to 1"},
         {"level at the integer limit", [](Save& s) { s.currentLevel = MAX; },

@@ -56,7 +56,8 @@ TEST(SaveRecovery, AFileTheGameMayNotOpenIsKeptAsideNotTreatedAsDamage) {
             ExpectFirstLaunchState(*Singleton::Instance());
             EXPECT_EQ(h.GetEngine().ActiveSceneName(), "Level1");
             ASSERT_EQ(log.Errors().size(), 1u);
-            EXPECT_NE(log.Errors()[0].find("gamesave.save cannot be opened"), std::string::npos) << log.Errors()[0];
+            EXPECT_NE(log.Errors()[0].find("gamesave.save cannot be opened"), std::string::npos)
+                << log.Errors()[0];
             EXPECT_NE(log.Errors()[0].find("gamesave.save.unreadable"), std::string::npos) << log.Errors()[0];
             EXPECT_FALSE(std::filesystem::exists(h.DataDir() / "gamesave.save.corrupt")) << "it is no damage";
             EXPECT_EQ(test::ReadBytes(h.DataDir() / "gamesave.save.unreadable"), good);
@@ -99,12 +100,13 @@ TEST(SaveRecovery, ASaveFileThatDoesNotReadFallsBackOnThePreviousRecord) {
         bool denied;
         const char* aside;
     } cases[] = {
-        {"damaged", [](const auto& file) { test::WriteBytes(file, EncodeSave(Progress(9, 80)).substr(0, 60)); },
-         false, "gamesave.save.corrupt"},
+        {"damaged",
+         [](const auto& file) { test::WriteBytes(file, EncodeSave(Progress(9, 80)).substr(0, 60)); }, false,
+         "gamesave.save.corrupt"},
         {"a directory", [](const auto& file) { std::filesystem::create_directory(file); }, false,
          "gamesave.save.corrupt"},
-        {"not to be opened", [](const auto& file) { test::WriteBytes(file, EncodeSave(Progress(9, 80))); }, true,
-         "gamesave.save.unreadable"},
+        {"not to be opened", [](const auto& file) { test::WriteBytes(file, EncodeSave(Progress(9, 80))); },
+         true, "gamesave.save.unreadable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +196,8 @@ TEST(SaveRecovery, ValuesOutOfBoundsAreClampedWithOneLineAndTheRestStays) {
         EXPECT_EQ(gm.charsOwned, std::vector<bool>(11, true));
         EXPECT_EQ(h.GetEngine().ActiveSceneName(), c.scene) << "the game leaves the boot scene";
         ASSERT_TRUE(HUD::Instance());
-        Transform* next = HUD::Instance()->GetGameObject().GetTransform().FindAny("ProgressBar/NextLevelBadge/NextLevelText");
+        Transform* next = HUD::Instance()->GetGameObject().GetTransform().FindAny(
+            "ProgressBar/NextLevelBadge/NextLevelText");
         ASSERT_TRUE(next);
         EXPECT_EQ(next->GetGameObject().GetComponent<Text>()->text, c.nextLevelText);
         EXPECT_TRUE(log.Errors().empty());

@@ -612,8 +612,7 @@ int main(int argc, char** argv) {
         const Piece piece = entry.second;
         const std::string name = entry.first;
         sprites.emplace_back(name + "Button", [piece] { return BuildButton(piece, false); });
-        sprites.emplace_back(name + "ButtonPressed",
-                             [piece] { return BuildButton(piece, true); });
+        sprites.emplace_back(name + "ButtonPressed", [piece] { return BuildButton(piece, true); });
     }
     bool ok = true;
     for (auto& [name, draw] : sprites) {

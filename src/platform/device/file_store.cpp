@@ -52,7 +52,8 @@ bool MoveStrayAside(const std::filesystem::path& path, const std::filesystem::pa
 /// Opens the temporary file for writing: a regular file with no other name. Anything else found there is
 /// repaired first: our own file we may not write, or one with a second name, is removed; a directory, link
 /// or pipe is moved aside.
-int OpenTemporary(const std::filesystem::path& tmp, const std::filesystem::path& asideBase, std::string& error) {
+int OpenTemporary(const std::filesystem::path& tmp, const std::filesystem::path& asideBase,
+                  std::string& error) {
     constexpr int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK;
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = Open(tmp, flags | (attempt > 0 ? O_EXCL : 0), 0644);
@@ -76,7 +77,6 @@ int OpenTemporary(const std::filesystem::path& tmp, const std::filesystem::path&
     }
     return -1;
 }
-
 
 // Closes on every path out; a close that fails is reported by Close().
 class Fd {
@@ -134,7 +134,8 @@ std::optional<std::string> FileStore::Read(const std::filesystem::path& path, si
     // Non-blocking, so that a pipe at the name cannot hold the game up.
     Fd fd(Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
     if (fd.Get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return fail(ReadFault::Missing, Describe(path, "cannot open"));
+        if (errno == ENOENT || errno == ENOTDIR)
+            return fail(ReadFault::Missing, Describe(path, "cannot open"));
         if (errno == ELOOP) return fail(ReadFault::NotAFile, path.string() + " is a symbolic link");
         return fail(ReadFault::Unopenable, Describe(path, "cannot open"));
     }
@@ -212,7 +213,8 @@ bool FileStore::Write(const std::filesystem::path& path, std::string_view bytes,
 bool FileStore::Sync(const std::filesystem::path& path, std::string& error) {
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    return SyncPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, error) && SyncPath(dir, O_RDONLY | O_DIRECTORY, error);
+    return SyncPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, error) &&
+           SyncPath(dir, O_RDONLY | O_DIRECTORY, error);
 }
 
 bool FileStore::Rename(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -225,7 +227,8 @@ bool FileStore::Rename(const std::filesystem::path& from, const std::filesystem:
 }
 
 std::optional<std::filesystem::path> FileStore::MoveAside(const std::filesystem::path& path,
-                                                          const std::filesystem::path& base, std::string& error) {
+                                                          const std::filesystem::path& base,
+                                                          std::string& error) {
     // Enough for any real history of damaged files; past it something keeps making them.
     constexpr int MAX_ASIDE = 1000;
     for (int n = 0; n < MAX_ASIDE; ++n) {

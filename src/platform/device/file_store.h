@@ -40,7 +40,8 @@ struct FileStore {
     /// Renames whatever is at `path` to the first free one of `base`, `base`.1, `base`.2, …, never
     /// replacing anything; the name it got, or empty with the reason in `error`.
     static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path,
-                                                          const std::filesystem::path& base, std::string& error);
+                                                          const std::filesystem::path& base,
+                                                          std::string& error);
     /// The temporary file Replace writes beside the target: the target's name with ".tmp" appended.
     static std::filesystem::path TempPath(const std::filesystem::path& path);
 };
