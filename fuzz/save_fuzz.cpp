@@ -34,8 +34,10 @@ std::string Resealed(std::string_view input) {
     tail[0] = 0x10;
     std::memcpy(tail + 1, CHECKSUM_KEY, sizeof(CHECKSUM_KEY));
     const uInt covered = static_cast<uInt>(bytes.size() - CHECKSUM_TAIL);
-    const uint32_t crc = static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), covered));
-    for (int i = 0; i < 4; ++i) tail[1 + sizeof(CHECKSUM_KEY) + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), covered));
+    for (int i = 0; i < 4; ++i)
+        tail[1 + sizeof(CHECKSUM_KEY) + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
     bytes.back() = '\0';
     return bytes;
 }
@@ -48,7 +50,8 @@ void Check(std::string_view bytes) {
         return;
     }
     qb::ClampSave(record);
-    Require(record.currentLevel >= 1 && record.currentLevel <= qb::SaveLimits::MAX_LEVEL, "level out of bounds");
+    Require(record.currentLevel >= 1 && record.currentLevel <= qb::SaveLimits::MAX_LEVEL,
+            "level out of bounds");
     Require(record.coins >= 0 && record.coins <= qb::SaveLimits::MAX_COINS, "coins out of bounds");
     for (int32_t item : {record.currentCharacter, record.currentColor, record.currentBrick})
         Require(item >= 0 && item < qb::SaveLimits::ITEMS_PER_CATALOGUE, "chosen item out of bounds");

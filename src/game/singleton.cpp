@@ -211,7 +211,7 @@ Singleton::SaveRead Singleton::ReadSaveFile(Save& record) {
         std::string renameError;
         if (!pendingAside_.empty()) {
             line += " and loaded the previous record from " + previous.string() +
-                    "; nothing is saved until it moves";
+                    "; nothing is saved until the file can be moved";
         } else if (FileStore::Rename(previous, path, renameError)) {
             line += " and restored the previous record from " + previous.string();
         } else {
@@ -219,8 +219,9 @@ Singleton::SaveRead Singleton::ReadSaveFile(Save& record) {
         }
     } else {
         record = Save{};
-        line += pendingAside_.empty() ? " and started a new game"
-                                      : " and started a new game; nothing is saved until it moves";
+        line += pendingAside_.empty()
+                    ? " and started a new game"
+                    : " and started a new game; nothing is saved until the file can be moved";
     }
     Log::Error(line);
     return outcome;

@@ -1,6 +1,7 @@
 #pragma once
 // Files the game keeps for the player (the save file): whole-file reads and crash-safe replacement.
-// Nothing here follows a symbolic link at the file's own name or writes anything but a regular file.
+// Read, Replace and Sync never follow a symbolic link at the file's own name, and Replace writes only
+// regular files.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
