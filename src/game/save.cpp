@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -158,14 +159,28 @@ bool CheckHeader(const ordered_json& doc, std::string& why) {
         why = "the record has no valid format version";
         return false;
     }
-    if (version->get<int64_t>() > SaveFormat::VERSION) {
-        why = "it was written by a newer build (format " + std::to_string(version->get<int64_t>()) + ")";
-        return false;
-    }
+    // A newer version reads like a record with unknown fields: going back to an older build keeps progress.
     return true;
 }
 
 }  // namespace
+
+std::string ClampSave(Save& record) {
+    std::string changes;
+    auto clamp = [&](const char* name, int32_t& value, int32_t lo, int32_t hi) {
+        int32_t sound = std::clamp(value, lo, hi);
+        if (sound == value) return;
+        changes += (changes.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(value) + " to " +
+                   std::to_string(sound);
+        value = sound;
+    };
+    clamp("currentLevel", record.currentLevel, 1, SaveLimits::MAX_LEVEL);
+    clamp("coins", record.coins, 0, SaveLimits::MAX_COINS);
+    clamp("currentCharacter", record.currentCharacter, 0, SaveLimits::ITEMS_PER_CATALOGUE - 1);
+    clamp("currentColor", record.currentColor, 0, SaveLimits::ITEMS_PER_CATALOGUE - 1);
+    clamp("currentBrick", record.currentBrick, 0, SaveLimits::ITEMS_PER_CATALOGUE - 1);
+    return changes;
+}
 
 std::string EncodeSave(const Save& record) {
     ordered_json doc = ordered_json::object();

@@ -15,6 +15,10 @@ Services& Sdk() {
     return Services::Current();
 }
 
+static_assert(Singleton::CHARACTERS_COUNT == SaveLimits::ITEMS_PER_CATALOGUE &&
+              Singleton::COLORS_COUNT == SaveLimits::ITEMS_PER_CATALOGUE &&
+              Singleton::BRICKS_COUNT == SaveLimits::ITEMS_PER_CATALOGUE);
+
 // Lists are padded to this length; only entries 0 to 8 are ever used.
 constexpr size_t OWNED_LIST_LENGTH = 11;
 
@@ -156,28 +160,77 @@ std::filesystem::path Singleton::SavePath() {
     return Application::PersistentDataPath() / SaveFormat::FILE_NAME;
 }
 
-bool Singleton::ReadSaveFile(Save& record) {
+namespace {
+
+std::filesystem::path WithSuffix(std::filesystem::path path, const char* suffix) {
+    path += suffix;
+    return path;
+}
+
+/// The record in a file, its values brought within bounds with one line when they were not.
+bool ReadRecord(const std::filesystem::path& file, Save& record, std::string& why, ReadFault& fault) {
+    auto bytes = FileStore::Read(file, SaveFormat::MAX_BYTES, why, &fault);
+    if (!bytes) return false;
+    if (!DecodeSave(*bytes, record, why)) return false;
+    if (std::string changed = ClampSave(record); !changed.empty())
+        Log::Warning("save file " + file.string() + " holds values the game cannot reach; changed " +
+                     changed);
+    return true;
+}
+
+}  // namespace
+
+Singleton::SaveRead Singleton::ReadSaveFile(Save& record) {
     const std::filesystem::path path = SavePath();
-    if (!FileStore::Exists(path)) return false;
     std::string why;
-    if (auto bytes = FileStore::Read(path, SaveFormat::MAX_BYTES, why);
-        bytes && DecodeSave(*bytes, record, why))
-        return true;
-    // Keep the damaged file for whoever looks into it, out of the way of the fresh one.
-    std::filesystem::path aside = path;
-    aside += SaveFormat::CORRUPT_SUFFIX;
+    ReadFault fault = ReadFault::Missing;
+    if (ReadRecord(path, record, why, fault)) return SaveRead::Loaded;
+    if (fault == ReadFault::Missing && !FileStore::Exists(path)) return SaveRead::Fresh;
+
+    // Not being allowed to open a file is no damage: it is kept under a name of its own.
+    const bool unopenable = fault == ReadFault::Unopenable;
+    std::string line = "save file " + path.string() +
+                       (unopenable ? " cannot be opened (" : " cannot be read (") + why + "); ";
+    const std::filesystem::path base =
+        WithSuffix(path, unopenable ? SaveFormat::UNREADABLE_SUFFIX : SaveFormat::CORRUPT_SUFFIX);
     std::string moveError;
-    std::string outcome = FileStore::Rename(path, aside, moveError)
-                              ? "moved it to " + aside.string()
-                              : "could not move it aside (" + moveError + ")";
-    Log::Error("save file " + path.string() + " cannot be read (" + why + "); " + outcome +
-               " and started a new game");
-    return false;
+    if (auto aside = FileStore::MoveAside(path, base, moveError)) {
+        line += "moved it to " + aside->string();
+    } else {
+        pendingAside_ = base;
+        line += "could not move it aside (" + moveError + ")";
+    }
+
+    // The last save kept the record before it as the temporary file.
+    const std::filesystem::path previous = FileStore::TempPath(path);
+    std::string previousWhy;
+    ReadFault previousFault = ReadFault::Missing;
+    SaveRead outcome = SaveRead::Fresh;
+    if (ReadRecord(previous, record, previousWhy, previousFault)) {
+        outcome = SaveRead::Recovered;
+        std::string renameError;
+        if (!pendingAside_.empty()) {
+            line += " and loaded the previous record from " + previous.string() +
+                    "; nothing is saved until the file can be moved";
+        } else if (FileStore::Rename(previous, path, renameError)) {
+            line += " and restored the previous record from " + previous.string();
+        } else {
+            line += " and loaded the previous record from " + previous.string() + " (" + renameError + ")";
+        }
+    } else {
+        record = Save{};
+        line += pendingAside_.empty()
+                    ? " and started a new game"
+                    : " and started a new game; nothing is saved until the file can be moved";
+    }
+    Log::Error(line);
+    return outcome;
 }
 
 bool Singleton::LoadGame() {
     Save record;
-    const bool loaded = ReadSaveFile(record);
+    const SaveRead read = ReadSaveFile(record);
+    const bool loaded = read != SaveRead::Fresh;
     if (loaded) {
         currentLevel = record.currentLevel;
         disableVib = record.disableVib;
@@ -196,7 +249,9 @@ bool Singleton::LoadGame() {
         coins = 0;
         currentLevel = 1;
         disableVib = false;
-        SaveGame();  // before the lists exist, so the first record stores them as absent
+        // Before the lists exist, so the first record stores them as absent. A file that could not be moved
+        // aside would only be replaced by it, or the save would fail with a second line about the same file.
+        if (pendingAside_.empty()) SaveGame();
         charsOwned.clear();
         colorsOwned.clear();
         bricksOwned.clear();
@@ -230,7 +285,15 @@ void Singleton::SaveGame() {
     record.disableVib = disableVib;
     record.disableSounds = disableSounds;
     std::string error;
-    if (!FileStore::Replace(SavePath(), EncodeSave(record), error)) {
+    if (!pendingAside_.empty()) {
+        if (FileStore::Exists(SavePath()) && !FileStore::MoveAside(SavePath(), pendingAside_, error)) {
+            Log::Error("could not save the game: " + error);
+            return;
+        }
+        pendingAside_.clear();
+    }
+    if (!FileStore::Replace(SavePath(), EncodeSave(record),
+                            WithSuffix(SavePath(), SaveFormat::CORRUPT_SUFFIX), error)) {
         Log::Error("could not save the game: " + error);
         return;
     }

@@ -88,10 +88,13 @@ private:
 
     static inline Ref<Singleton> _instance;
 
-    /// Reads the save file into the fields; true when it held a record. A file that cannot be read is
-    /// moved aside and the game starts as at a first launch.
+    /// Reads the save file into the fields; true when it, or the previous record kept beside it, held a
+    /// record. A file that cannot be read is moved aside and the game starts as at a first launch.
     bool LoadGame();
-    bool ReadSaveFile(Save& record);
+    enum class SaveRead { Loaded, Recovered, Fresh };
+    /// The record of the save file, or of the previous one when the save file does not read; logs one line
+    /// for a file that does not read and one for values out of bounds.
+    SaveRead ReadSaveFile(Save& record);
     void RequestStoreReview();
     void LowerResolution();
     /// Forces the save file to disk if a save happened since the last time.
@@ -101,6 +104,9 @@ private:
     // The lists exist only once LoadGame has made them; a save before that stores them as absent.
     bool listsCreated_ = false;
     bool unflushed_ = false;
+    // Set while the save file holds something unreadable that could not be moved aside yet: the next save
+    // moves it to a free name of this base first, and saves nothing if it cannot.
+    std::filesystem::path pendingAside_;
 };
 
 }  // namespace qb

@@ -1,9 +1,6 @@
 // The save file on disk: damaged files, failed writes, and a live file that is never written in place.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "game/game_manager_fixture.h"
@@ -12,58 +9,9 @@ namespace qb {
 namespace {
 
 using test::BsonBuilder;
+using test::ExpectFirstLaunchState;
 using test::GameManagerTest;
-
-bool CanCreateIn(const std::filesystem::path& dir) {
-    const std::filesystem::path probe = dir / ".probe";
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
-}
-
-/// Makes a directory refuse new and renamed entries while alive. Permissions do not stop a root process,
-/// so it also sets the immutable flag where the file system has one.
-class ReadOnlyDirectory {
-public:
-    explicit ReadOnlyDirectory(std::filesystem::path dir) : dir_(std::move(dir)) {
-        ::chmod(dir_.c_str(), 0555);
-        if (CanCreateIn(dir_)) SetImmutable(true);
-    }
-    ~ReadOnlyDirectory() { Release(); }
-    bool Effective() const { return !CanCreateIn(dir_); }
-    void Release() {
-        if (immutable_) SetImmutable(false);
-        ::chmod(dir_.c_str(), 0755);
-    }
-
-private:
-    void SetImmutable(bool on) {
-        int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
-        }
-        ::close(fd);
-    }
-    std::filesystem::path dir_;
-    bool immutable_ = false;
-};
-
-void ExpectFirstLaunchState(const Singleton& gm) {
-    EXPECT_EQ(gm.currentLevel, 1);
-    EXPECT_EQ(gm.coins, 0);
-    EXPECT_FALSE(gm.disableVib || gm.disableSounds || gm.asked || gm.agreed || gm.rated);
-    EXPECT_EQ(gm.currentCharacter + gm.currentColor + gm.currentBrick, 0);
-    const std::vector<bool> firstOnly = {true,  false, false, false, false, false,
-                                         false, false, false, false, false};
-    EXPECT_EQ(gm.charsOwned, firstOnly);
-    EXPECT_EQ(gm.colorsOwned, firstOnly);
-    EXPECT_EQ(gm.bricksOwned, firstOnly);
-}
+using test::ReadOnlyDirectory;
 
 TEST(SaveFile, AFileThatIsNoSaveRecordIsMovedAsideAndTheGameStartsAfresh) {
     Save progress;
@@ -81,8 +29,8 @@ TEST(SaveFile, AFileThatIsNoSaveRecordIsMovedAsideAndTheGameStartsAfresh) {
         {"cut short by a crash", good.substr(0, 100)},
         {"empty", ""},
         {"another record", BsonBuilder().String("class", "Settings").Int32("version", 1).Sealed()},
-        {"from a newer build", test::SaveFields(progress, 7).Sealed()},
         {"not a record at all", "currentLevel=23\n"},
+        {"too large", std::string(SaveFormat::MAX_BYTES + 1, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,11 +44,12 @@ TEST(SaveFile, AFileThatIsNoSaveRecordIsMovedAsideAndTheGameStartsAfresh) {
         h.Step();
         ExpectFirstLaunchState(*Singleton::Instance());
         EXPECT_EQ(h.GetEngine().ActiveSceneName(), "Level1");
-        EXPECT_EQ(test::ReadBytes(corrupt), c.bytes) << "the damaged file is kept, replacing an older one";
+        EXPECT_EQ(test::ReadBytes(corrupt), "an older damaged file") << "an older moved-aside file stays";
+        EXPECT_EQ(test::ReadBytes(h.DataDir() / "gamesave.save.corrupt.1"), c.bytes);
         EXPECT_EQ(test::ReadRecord(file), test::FirstLaunchRecord());
         ASSERT_EQ(log.Errors().size(), 1u);
         EXPECT_NE(log.Errors()[0].find("gamesave.save cannot be read"), std::string::npos) << log.Errors()[0];
-        EXPECT_NE(log.Errors()[0].find("gamesave.save.corrupt"), std::string::npos) << log.Errors()[0];
+        EXPECT_NE(log.Errors()[0].find("gamesave.save.corrupt.1"), std::string::npos) << log.Errors()[0];
     }
 }
 

@@ -1,6 +1,12 @@
 #pragma once
-// Save files for tests: records spelled out field by field, and plain file reads and writes.
+// Save files for tests: records spelled out field by field, plain file reads and writes, a directory
+// that refuses writes, and the game state of a first launch.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +15,7 @@
 
 #include "game/bson_builder.h"
 #include "game/save.h"
+#include "game/singleton.h"
 
 namespace qb::test {
 
@@ -61,6 +68,57 @@ inline Save FirstLaunchRecord() {
     s.colorsOwned.reset();
     s.bricksOwned.reset();
     return s;
+}
+
+inline bool CanCreateIn(const std::filesystem::path& dir) {
+    const std::filesystem::path probe = dir / ".probe";
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+/// Makes a directory refuse new and renamed entries while alive. Permissions do not stop a root process,
+/// so it also sets the immutable flag where the file system has one.
+class ReadOnlyDirectory {
+public:
+    explicit ReadOnlyDirectory(std::filesystem::path dir) : dir_(std::move(dir)) {
+        ::chmod(dir_.c_str(), 0555);
+        if (CanCreateIn(dir_)) SetImmutable(true);
+    }
+    ~ReadOnlyDirectory() { Release(); }
+    bool Effective() const { return !CanCreateIn(dir_); }
+    void Release() {
+        if (immutable_) SetImmutable(false);
+        ::chmod(dir_.c_str(), 0755);
+    }
+
+private:
+    void SetImmutable(bool on) {
+        int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
+        }
+        ::close(fd);
+    }
+    std::filesystem::path dir_;
+    bool immutable_ = false;
+};
+
+inline void ExpectFirstLaunchState(const Singleton& gm) {
+    EXPECT_EQ(gm.currentLevel, 1);
+    EXPECT_EQ(gm.coins, 0);
+    EXPECT_FALSE(gm.disableVib || gm.disableSounds || gm.asked || gm.agreed || gm.rated);
+    EXPECT_EQ(gm.currentCharacter + gm.currentColor + gm.currentBrick, 0);
+    const std::vector<bool> firstOnly = {true,  false, false, false, false, false,
+                                         false, false, false, false, false};
+    EXPECT_EQ(gm.charsOwned, firstOnly);
+    EXPECT_EQ(gm.colorsOwned, firstOnly);
+    EXPECT_EQ(gm.bricksOwned, firstOnly);
 }
 
 }  // namespace qb::test

@@ -106,7 +106,6 @@ TEST(SaveRecord, UnreadableRecordsSayWhy) {
         {"another class", BsonBuilder().String("class", "Profile").Int32("version", 1).Sealed(),
          "\"Profile\" record"},
         {"no class", BsonBuilder().Int32("version", 1).Int32("coins", 3).Sealed(), "names no class"},
-        {"newer format", SaveFields(Save{}, 2).Sealed(), "newer build (format 2)"},
         {"format zero", SaveFields(Save{}, 0).Sealed(), "no valid format version"},
         {"text for a number",
          BsonBuilder().String("class", "Save").Int32("version", 1).String("coins", "lots").Sealed(),
@@ -168,6 +167,17 @@ TEST(SaveRecord, RecordsOfOtherBuildsLoadWithTheFieldsThisBuildKnows) {
              .Null("bricksOwned")
              .Sealed(),
          withLists},
+        {"a newer version with fields this build does not know",
+         BsonBuilder()
+             .String("class", "Save")
+             .Int32("version", 7)
+             .Int32("currentLevel", 12)
+             .String("league", "gold")
+             .Int32("coins", 40)
+             .Bools("charsOwned", {true, true})
+             .Null("bricksOwned")
+             .Sealed(),
+         withLists},
         {"an older version's 64-bit integer",
          BsonBuilder()
              .String("class", "Save")
@@ -184,6 +194,54 @@ TEST(SaveRecord, RecordsOfOtherBuildsLoadWithTheFieldsThisBuildKnows) {
         ASSERT_TRUE(DecodeSave(c.bytes, out, why)) << why;
         EXPECT_EQ(out, c.expected);
     }
+}
+
+TEST(SaveRecord, ValuesTheGameCannotReachAreClampedToTheNearestSoundOne) {
+    constexpr int32_t MAX = std::numeric_limits<int32_t>::max(), MIN = std::numeric_limits<int32_t>::min();
+    struct Case {
+        const char* name;
+        void (*set)(Save&);
+        void (*expect)(Save&);
+        const char* said;
+    } cases[] = {
+        {"level 0", [](Save& s) { s.currentLevel = 0; }, [](Save& s) { s.currentLevel = 1; },
+         "currentLevel 0 to 1"},
+        {"negative level", [](Save& s) { s.currentLevel = MIN; }, [](Save& s) { s.currentLevel = 1; },
+         "currentLevel -2147483648 to 1"},
+        {"level at the integer limit", [](Save& s) { s.currentLevel = MAX; },
+         [](Save& s) { s.currentLevel = SaveLimits::MAX_LEVEL; }, "currentLevel 2147483647 to 1000000000"},
+        {"negative coins", [](Save& s) { s.coins = -5; }, [](Save& s) { s.coins = 0; }, "coins -5 to 0"},
+        {"coins at the integer limit", [](Save& s) { s.coins = MAX; },
+         [](Save& s) { s.coins = SaveLimits::MAX_COINS; }, "coins 2147483647 to 1000000000"},
+        {"items outside the catalogues",
+         [](Save& s) {
+             s.currentCharacter = 9;
+             s.currentColor = -1;
+             s.currentBrick = MAX;
+         },
+         [](Save& s) {
+             s.currentCharacter = 8;
+             s.currentColor = 0;
+             s.currentBrick = 8;
+         },
+         "currentCharacter 9 to 8, currentColor -1 to 0, currentBrick 2147483647 to 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Save record = FullRecord();
+        record.coins = 5;
+        Save expected = record;
+        c.set(record);
+        c.expect(expected);
+        EXPECT_EQ(ClampSave(record), c.said);
+        EXPECT_EQ(record, expected) << "only the value out of bounds changes";
+    }
+    Save sound = FullRecord();
+    sound.coins = SaveLimits::MAX_COINS;
+    sound.currentLevel = SaveLimits::MAX_LEVEL;
+    const Save before = sound;
+    EXPECT_EQ(ClampSave(sound), "");
+    EXPECT_EQ(sound, before);
 }
 
 TEST(SaveRecord, PrintsAsJsonInDeclarationOrderWithAbsentListsAsNull) {

@@ -610,10 +610,12 @@ int main(int argc, char** argv) {
     }
     const std::pair<const char*, Piece> PIECES[] = {
         {"Floor", Piece::Floor}, {"Stair", Piece::Stair}, {"Ladder", Piece::Ladder}};
-    for (auto [name, piece] : PIECES) {
-        sprites.emplace_back(std::string(name) + "Button", [piece] { return BuildButton(piece, false); });
-        sprites.emplace_back(std::string(name) + "ButtonPressed",
-                             [piece] { return BuildButton(piece, true); });
+    for (const auto& entry : PIECES) {
+        // A structured binding cannot be captured by every compiler we build with (clang 14).
+        const Piece piece = entry.second;
+        const std::string name = entry.first;
+        sprites.emplace_back(name + "Button", [piece] { return BuildButton(piece, false); });
+        sprites.emplace_back(name + "ButtonPressed", [piece] { return BuildButton(piece, true); });
     }
     bool ok = true;
     for (auto& [name, draw] : sprites) {

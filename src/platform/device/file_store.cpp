@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
+
+#include "platform/core/log.h"
 
 namespace qb {
 
@@ -15,6 +18,64 @@ namespace {
 
 std::string Describe(const std::filesystem::path& path, const char* what) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+
+std::vector<std::pair<std::filesystem::path, int>>& InjectedFailures() {
+    static std::vector<std::pair<std::filesystem::path, int>> failures;
+    return failures;
+}
+
+int Open(const std::filesystem::path& path, int flags, mode_t mode = 0) {
+    for (const auto& [failing, err] : InjectedFailures()) {
+        if (failing == path) {
+            errno = err;
+            return -1;
+        }
+    }
+    return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+
+// Directories, links, pipes and devices have no place at a name this store writes.
+bool IsStray(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool MoveStrayAside(const std::filesystem::path& path, const std::filesystem::path& asideBase,
+                    std::string& error) {
+    auto aside = FileStore::MoveAside(path, asideBase, error);
+    if (!aside) return false;
+    Log::Warning(path.string() + " was not a regular file; moved it to " + aside->string());
+    return true;
+}
+
+/// Opens the temporary file for writing: a regular file with no other name. Anything else found there is
+/// repaired first: our own file we may not write, or one with a second name, is removed; a directory, link
+/// or pipe is moved aside.
+int OpenTemporary(const std::filesystem::path& tmp, const std::filesystem::path& asideBase,
+                  std::string& error) {
+    constexpr int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = Open(tmp, flags | (attempt > 0 ? O_EXCL : 0), 0644);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) return fd;
+        const int openErrno = errno;
+        if (fd >= 0) ::close(fd);
+        if (::lstat(tmp.c_str(), &st) != 0 || attempt > 0) {
+            errno = fd >= 0 ? EEXIST : openErrno;
+            error = Describe(tmp, "cannot create");
+            return -1;
+        }
+        if (S_ISREG(st.st_mode)) {
+            if (::unlink(tmp.c_str()) != 0) {
+                error = Describe(tmp, "cannot remove");
+                return -1;
+            }
+        } else if (!MoveStrayAside(tmp, asideBase, error)) {
+            return -1;
+        }
+    }
+    return -1;
 }
 
 // Closes on every path out; a close that fails is reported by Close().
@@ -48,7 +109,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool SyncPath(const std::filesystem::path& path, int flags, std::string& error) {
-    Fd fd(::open(path.c_str(), flags | O_CLOEXEC));
+    Fd fd(Open(path, flags));
     if (fd.Get() < 0 || ::fsync(fd.Get()) != 0) {
         error = Describe(path, "cannot flush");
         return false;
@@ -64,30 +125,33 @@ bool FileStore::Exists(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> FileStore::Read(const std::filesystem::path& path, size_t maxBytes,
-                                           std::string& error) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+                                           std::string& error, ReadFault* fault) {
+    auto fail = [&](ReadFault why, std::string message) {
+        if (fault) *fault = why;
+        error = std::move(message);
+        return std::nullopt;
+    };
+    // Non-blocking, so that a pipe at the name cannot hold the game up.
+    Fd fd(Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return fail(ReadFault::Missing, Describe(path, "cannot open"));
+        if (errno == ELOOP) return fail(ReadFault::NotAFile, path.string() + " is a symbolic link");
+        return fail(ReadFault::Unopenable, Describe(path, "cannot open"));
+    }
     struct stat st {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
-        error = Describe(path, "cannot open");
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = path.string() + " is not a regular file";
-        return std::nullopt;
-    }
+    if (::fstat(fd.Get(), &st) != 0) return fail(ReadFault::Unopenable, Describe(path, "cannot open"));
+    if (!S_ISREG(st.st_mode)) return fail(ReadFault::NotAFile, path.string() + " is not a regular file");
     if (static_cast<size_t>(st.st_size) > maxBytes) {
-        error = path.string() + " is too large (" + std::to_string(st.st_size) + " bytes)";
-        return std::nullopt;
+        return fail(ReadFault::TooLarge,
+                    path.string() + " is too large (" + std::to_string(st.st_size) + " bytes)");
     }
     std::string bytes(static_cast<size_t>(st.st_size), '\0');
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::pread(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = Describe(path, "cannot read");
-            return std::nullopt;
-        }
+        if (n < 0) return fail(ReadFault::Unopenable, Describe(path, "cannot read"));
         if (n == 0) break;  // shrank while we read: what is there is the content
         done += static_cast<size_t>(n);
     }
@@ -101,15 +165,16 @@ std::filesystem::path FileStore::TempPath(const std::filesystem::path& path) {
     return tmp;
 }
 
-bool FileStore::Replace(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+bool FileStore::Replace(const std::filesystem::path& path, std::string_view bytes,
+                        const std::filesystem::path& asideBase, std::string& error) {
     const std::filesystem::path tmp = TempPath(path);
+    // Only regular files are ever exchanged: a directory or link swapped into the temporary name would
+    // break, or be written through by, every later save.
+    if (IsStray(path) && !MoveStrayAside(path, asideBase, error)) return false;
     // The temporary file is overwritten rather than truncated: truncating a file and writing it again costs
     // several times more than overwriting blocks it already has.
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.Get() < 0) {
-        error = Describe(tmp, "cannot create");
-        return false;
-    }
+    Fd fd(OpenTemporary(tmp, asideBase, error));
+    if (fd.Get() < 0) return false;
     if (!WriteAll(fd.Get(), bytes) || ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
         error = Describe(tmp, "cannot write");
         return false;
@@ -133,7 +198,7 @@ bool FileStore::Replace(const std::filesystem::path& path, std::string_view byte
 }
 
 bool FileStore::Write(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Fd fd(Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (fd.Get() < 0) {
         error = Describe(path, "cannot create");
         return false;
@@ -148,7 +213,8 @@ bool FileStore::Write(const std::filesystem::path& path, std::string_view bytes,
 bool FileStore::Sync(const std::filesystem::path& path, std::string& error) {
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    return SyncPath(path, O_RDONLY, error) && SyncPath(dir, O_RDONLY | O_DIRECTORY, error);
+    return SyncPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, error) &&
+           SyncPath(dir, O_RDONLY | O_DIRECTORY, error);
 }
 
 bool FileStore::Rename(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -158,6 +224,45 @@ bool FileStore::Rename(const std::filesystem::path& from, const std::filesystem:
         return false;
     }
     return true;
+}
+
+std::optional<std::filesystem::path> FileStore::MoveAside(const std::filesystem::path& path,
+                                                          const std::filesystem::path& base,
+                                                          std::string& error) {
+    // Enough for any real history of damaged files; past it something keeps making them.
+    constexpr int MAX_ASIDE = 1000;
+    for (int n = 0; n < MAX_ASIDE; ++n) {
+        std::filesystem::path to = base;
+        if (n > 0) to += "." + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            error = "cannot rename " + path.string() + " to " + to.string() + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        // A file system without the no-replace rename: look first, which is enough in our own directory.
+        if (Exists(to)) continue;
+        if (::rename(path.c_str(), to.c_str()) == 0) return to;
+        error = "cannot rename " + path.string() + " to " + to.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    error = "cannot move " + path.string() + " aside: " + std::to_string(MAX_ASIDE) + " names of " +
+            base.string() + " are taken";
+    return std::nullopt;
+}
+
+InjectedOpenFailure::InjectedOpenFailure(std::filesystem::path path, int err) : path_(std::move(path)) {
+    InjectedFailures().emplace_back(path_, err);
+}
+
+InjectedOpenFailure::~InjectedOpenFailure() {
+    auto& failures = InjectedFailures();
+    for (auto it = failures.begin(); it != failures.end(); ++it) {
+        if (it->first == path_) {
+            failures.erase(it);
+            return;
+        }
+    }
 }
 
 }  // namespace qb
