@@ -232,8 +232,12 @@ std::optional<std::filesystem::path> FileStore::MoveAside(const std::filesystem:
     // Enough for any real history of damaged files; past it something keeps making them.
     constexpr int MAX_ASIDE = 1000;
     for (int n = 0; n < MAX_ASIDE; ++n) {
+        // Appended piece by piece: g++ 12 at -O3 misreads `"." + std::to_string(n)` as an overlapping copy.
         std::filesystem::path to = base;
-        if (n > 0) to += "." + std::to_string(n);
+        if (n > 0) {
+            to += ".";
+            to += std::to_string(n);
+        }
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
         if (errno == EEXIST) continue;
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
