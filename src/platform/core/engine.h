@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/change_journal.h"
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -65,6 +66,8 @@ public:
     const std::filesystem::path& ResourceDir() const { return resourceDir_; }
     Scheduler& GetScheduler() { return scheduler_; }
     RandomGenerator& GetRandom() { return random_; }
+    /// The transforms whose pose changed, for systems that follow only what moved.
+    ChangeJournal& Changes() { return changes_; }
 
     /// Adds a system; one added while systems run joins them from their next call.
     template <class S>
@@ -157,6 +160,7 @@ private:
     std::filesystem::path resourceDir_;
     Scheduler scheduler_;
     RandomGenerator random_;
+    ChangeJournal changes_{*this};  // outlives the systems that read it
     std::vector<std::unique_ptr<System>> systems_;
 
     SlotTable<GameObject> objects_;

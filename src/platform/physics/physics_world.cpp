@@ -59,7 +59,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return true;
 }
 
-WorldImpl::WorldImpl(Engine& e) : engine(e) {
+WorldImpl::WorldImpl(Engine& e) : engine(e), changeReader(e.Changes().Open()) {
     world.setGravity(ToBt(gravity));
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // We refresh the bounds of what we move ourselves; Bullet need only refresh awake bodies.
@@ -80,6 +80,7 @@ WorldImpl::~WorldImpl() {
         if (ks->object) world.removeCollisionObject(ks->object.get());
         WorldAccess::EntryOf(*ks->controller) = nullptr;
     }
+    engine.Changes().Close(changeReader);
 }
 
 Entry* WorldImpl::EntryOfHit(const btCollisionObject* object, int child) const {
@@ -203,6 +204,7 @@ void PhysicsWorld::Add(BoxCollider& c) {
     cs->transform = &c.GetTransform();
     cs->serial = impl_->nextSerial++;
     WorldAccess::EntryOf(c) = cs.get();
+    impl_->Track(*cs);
     impl_->colliders.push_back(std::move(cs));
 }
 
@@ -216,9 +218,10 @@ void PhysicsWorld::Remove(BoxCollider& c) {
     }
     if (cs->part && cs->body) {
         std::erase(cs->body->parts, cs);
-        cs->body->shapeDirty = true;
+        w.MarkShapeDirty(*cs->body);
     }
     w.ForgetOverlaps(cs->serial);
+    w.Untrack(*cs);
     WorldAccess::EntryOf(c) = nullptr;
     std::erase_if(w.colliders, [&](const auto& p) { return p.get() == cs; });
 }
@@ -231,10 +234,14 @@ void PhysicsWorld::Add(Rigidbody& rb) {
     bs->transform = &rb.GetTransform();
     bs->serial = w.nextSerial++;
     WorldAccess::StateOf(rb) = bs.get();
+    w.Track(*bs);
     w.bodies.push_back(std::move(bs));
     // The colliders below may belong to this body now.
     for (BoxCollider* c : rb.GetGameObject().GetComponentsInChildren<BoxCollider>(true))
-        if (auto* cs = static_cast<detail::ColliderState*>(WorldAccess::EntryOf(*c))) cs->needsBind = true;
+        if (auto* cs = static_cast<detail::ColliderState*>(WorldAccess::EntryOf(*c))) {
+            cs->needsBind = true;
+            w.Queue(*cs);
+        }
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
@@ -251,7 +258,9 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         cs->body = nullptr;
         cs->part = false;
         cs->needsBind = true;
+        w.Queue(*cs);
     }
+    w.Untrack(*bs);
     WorldAccess::StateOf(rb) = nullptr;
     std::erase_if(w.bodies, [&](const auto& p) { return p.get() == bs; });
 }
@@ -265,6 +274,7 @@ void PhysicsWorld::Add(CharacterController& cc) {
     ks->transform = &cc.GetTransform();
     ks->serial = w.nextSerial++;
     WorldAccess::EntryOf(cc) = ks.get();
+    w.Track(*ks);
     w.controllers.push_back(std::move(ks));
 }
 
@@ -277,15 +287,19 @@ void PhysicsWorld::Remove(CharacterController& cc) {
         w.world.removeCollisionObject(ks->object.get());
     }
     w.ForgetOverlaps(ks->serial);
+    w.Untrack(*ks);
     WorldAccess::EntryOf(cc) = nullptr;
     std::erase_if(w.controllers, [&](const auto& p) { return p.get() == ks; });
 }
 
 CollisionFlags PhysicsWorld::Move(CharacterController& cc, Vec3 displacement) {
     detail::WorldImpl& w = *impl_;
-    w.Sync();
     auto* ks = static_cast<detail::ControllerState*>(WorldAccess::EntryOf(cc));
-    if (!ks) return CollisionFlags::None;
+    if (!ks) {
+        w.Sync();
+        return CollisionFlags::None;
+    }
+    w.Sync(ks);
     return detail::MoveController(w, *ks, displacement);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -41,7 +42,9 @@ struct Entry {
     virtual ~Entry() = default;
 
     Kind kind;
+    bool queued = false;           // waiting in the world's queue for the next sync
     uint64_t serial = 0;           // order of arrival in the world: orders pairs and events
+    uint64_t seenCount = 0;        // the transform's change count when the world last placed this
     GameObject* owner = nullptr;   // the component's object
     Transform* transform = nullptr;  // the owner's, kept to spare the sync a hop per component
     Collider* collider = nullptr;  // null for a body
@@ -125,10 +128,10 @@ public:
 
 /// Reaches the private parts of the physics components.
 struct WorldAccess {
-    static Entry*& EntryOf(Collider& c) { return c.entry_; }
-    static BodyState*& StateOf(Rigidbody& r) { return r.state_; }
-    static Vec3& PendingForce(Rigidbody& r) { return r.pendingForce_; }
-    static CollisionFlags& Flags(CharacterController& c) { return c.lastFlags_; }
+    static Entry*& EntryOf(Collider& c) { return c.entry_.value; }
+    static BodyState*& StateOf(Rigidbody& r) { return r.state_.value; }
+    static Vec3& PendingForce(Rigidbody& r) { return r.pendingForce_.value; }
+    static CollisionFlags& Flags(CharacterController& c) { return c.lastFlags_.value; }
 };
 
 struct WorldImpl {
@@ -152,10 +155,23 @@ struct WorldImpl {
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<std::unique_ptr<ControllerState>> controllers;
     std::vector<Overlap> overlaps;  // sorted
-    std::vector<Transform*> touched;
+
+    // What the next sync visits: entries moved, added, rebound or edited, by kind, and those a
+    // controller's move left for later because it cannot meet them.
+    ChangeJournal::Reader changeReader;
+    std::unordered_map<const Transform*, std::vector<Entry*>> onTransform;
+    std::vector<Entry*> queued[3];
+    std::vector<Entry*> held;
+    std::vector<Transform*> changed;
 
     // world_sync.cpp
-    void Sync();
+    /// Brings what changed into Bullet; what a moving controller carries may wait (`mover`).
+    void Sync(const ControllerState* mover = nullptr);
+    void Track(Entry& e);
+    void Untrack(Entry& e);
+    void Queue(Entry& e);
+    void QueueEdited();
+    void MarkShapeDirty(BodyState& bs);
     void SyncCollider(ColliderState& cs);
     void SyncBody(BodyState& bs);
     void SyncController(ControllerState& ks);

@@ -123,13 +123,88 @@ BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransf
     return {Scale(bodyScale, p), r, Abs(Scale(Scale(bodyScale, scale), c.size) * 0.5f)};
 }
 
-void WorldImpl::Sync() {
-    touched.clear();
-    for (auto& cs : colliders) SyncCollider(*cs);
-    for (auto& bs : bodies) SyncBody(*bs);
-    for (auto& ks : controllers) SyncController(*ks);
-    // Read by every loop above, so cleared only now.
-    for (Transform* t : touched) t->hasChanged = false;
+void WorldImpl::Track(Entry& e) {
+    onTransform[e.transform].push_back(&e);
+    Queue(e);
+}
+
+void WorldImpl::Untrack(Entry& e) {
+    if (auto it = onTransform.find(e.transform); it != onTransform.end()) {
+        std::erase(it->second, &e);
+        if (it->second.empty()) onTransform.erase(it);
+    }
+    if (e.queued) {
+        std::erase(queued[static_cast<int>(e.kind)], &e);
+        std::erase(held, &e);
+        e.queued = false;
+    }
+}
+
+void WorldImpl::Queue(Entry& e) {
+    if (e.queued) return;
+    e.queued = true;
+    queued[static_cast<int>(e.kind)].push_back(&e);
+}
+
+void WorldImpl::MarkShapeDirty(BodyState& bs) {
+    bs.shapeDirty = true;
+    Queue(bs);
+}
+
+void WorldImpl::QueueEdited() {
+    // Fields are plain members, so an edit shows only here: a compare per component, nothing more.
+    for (auto& cs : colliders) {
+        const BoxCollider& c = *cs->box;
+        if (c.center != cs->center || c.size != cs->size || c.isTrigger != cs->isTrigger) Queue(*cs);
+    }
+    for (auto& bs : bodies) {
+        const Rigidbody& rb = *bs->rb;
+        // A kinematic body leaves mass and velocity alone until it is dynamic again.
+        if (rb.isKinematic != bs->kinematic || rb.useGravity != bs->useGravity || rb.freezeRotation != bs->freezeRotation ||
+            rb.drag != bs->drag || rb.angularDrag != bs->angularDrag ||
+            (!bs->kinematic && (rb.mass != bs->mass || rb.velocity != bs->lastVelocity)))
+            Queue(*bs);
+    }
+    for (auto& ks : controllers) {
+        const CharacterController& cc = *ks->controller;
+        if (cc.radius != ks->fieldRadius || cc.height != ks->fieldHeight || cc.skinWidth != ks->fieldSkin) Queue(*ks);
+    }
+}
+
+void WorldImpl::Sync(const ControllerState* mover) {
+    changed.clear();
+    engine.Changes().Read(changeReader, changed);
+    for (const Transform* t : changed) {
+        auto it = onTransform.find(t);
+        if (it == onTransform.end()) continue;
+        for (Entry* e : it->second)
+            if (e->seenCount != t->ChangeCount()) Queue(*e);
+    }
+    QueueEdited();
+    if (!mover) {
+        for (Entry* e : held) queued[static_cast<int>(e->kind)].push_back(e);
+        held.clear();
+    }
+    // Colliders first, as they bind to bodies that then build; each kind in order of arrival,
+    // so Bullet sees the same calls in the same order whatever moved first.
+    for (int kind = 0; kind < 3; ++kind) {
+        std::vector<Entry*> work;
+        work.swap(queued[kind]);
+        std::sort(work.begin(), work.end(), [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
+        for (Entry* e : work) {
+            // The move cannot meet what it carries: that follows at the step or the next full sync.
+            if (mover && e != mover && e->transform->IsChildOf(*mover->transform)) {
+                held.push_back(e);
+                continue;
+            }
+            e->queued = false;
+            switch (e->kind) {
+                case Entry::Kind::Collider: SyncCollider(static_cast<ColliderState&>(*e)); break;
+                case Entry::Kind::Body: SyncBody(static_cast<BodyState&>(*e)); break;
+                case Entry::Kind::Controller: SyncController(static_cast<ControllerState&>(*e)); break;
+            }
+        }
+    }
 }
 
 BodyState* WorldImpl::FindBody(const Collider& c) const {
@@ -141,12 +216,9 @@ BodyState* WorldImpl::FindBody(const Collider& c) const {
 }
 
 void WorldImpl::SyncCollider(ColliderState& cs) {
-    // This runs for every collider before every step and move: the common case must be cheap.
     BoxCollider& c = *cs.box;
     Transform& t = *cs.transform;
-    if (!cs.needsBind && !t.hasChanged && c.center == cs.center && c.size == cs.size && c.isTrigger == cs.isTrigger)
-        return;
-    touched.push_back(&t);
+    cs.seenCount = t.ChangeCount();
 
     BodyState* body = FindBody(c);
     bool part = body && !c.isTrigger;
@@ -159,6 +231,7 @@ void WorldImpl::SyncCollider(ColliderState& cs) {
     cs.needsBind = false;
     if (cs.part) {
         cs.body->partsMoved = true;
+        Queue(*cs.body);
         return;
     }
     Vec3 he = c.WorldHalfExtents();
@@ -188,7 +261,7 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
     }
     if (cs.part && cs.body) {
         std::erase(cs.body->parts, &cs);
-        cs.body->shapeDirty = true;
+        MarkShapeDirty(*cs.body);
     }
     cs.body = body;
     cs.part = part;
@@ -197,7 +270,7 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
         auto at = std::lower_bound(parts.begin(), parts.end(), cs.serial,
                                    [](const ColliderState* p, uint64_t s) { return p->serial < s; });
         parts.insert(at, &cs);
-        body->shapeDirty = true;
+        MarkShapeDirty(*body);
         return;
     }
     const bool trigger = cs.isTrigger;
@@ -221,8 +294,8 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
 void WorldImpl::SyncBody(BodyState& bs) {
     Rigidbody& rb = *bs.rb;
     Transform& t = *bs.transform;
-    const bool moved = t.hasChanged;
-    if (moved) touched.push_back(&t);
+    const bool moved = t.ChangeCount() != bs.seenCount;
+    bs.seenCount = t.ChangeCount();
     if (bs.partsMoved) {
         bs.partsMoved = false;
         if (bs.builtPoses.size() != bs.parts.size()) bs.shapeDirty = true;
@@ -355,10 +428,15 @@ void WorldImpl::WriteBack() {
             Rigidbody& rb = *bs->rb;
             btTransform pose = body.getWorldTransform() * bs->comOffset.inverse();
             Transform& t = rb.GetTransform();
+            const uint64_t before = t.ChangeCount();
             t.SetPosition(FromBt(pose.getOrigin()));
             t.SetRotation(FromBt(pose.getRotation()));
-            // Our own write, not a move by the game.
-            t.hasChanged = false;
+            // Our own write, not a move by the game: the body and its parts, placed as one, were
+            // up to date and still are (everyone else still sees the count go up).
+            const uint64_t written = t.ChangeCount() - before;
+            bs->seenCount = t.ChangeCount();
+            for (ColliderState* p : bs->parts)
+                if (p->seenCount + written == p->transform->ChangeCount()) p->seenCount = p->transform->ChangeCount();
             rb.velocity = FromBt(body.getLinearVelocity());
             bs->lastVelocity = rb.velocity;
         }
@@ -378,9 +456,7 @@ void WorldImpl::WakeAround(const btCollisionObject& object) {
 void WorldImpl::SyncController(ControllerState& ks) {
     CharacterController& cc = *ks.controller;
     Transform& t = *ks.transform;
-    bool edited = cc.radius != ks.fieldRadius || cc.height != ks.fieldHeight || cc.skinWidth != ks.fieldSkin;
-    if (!t.hasChanged && !edited && ks.object) return;
-    touched.push_back(&t);
+    ks.seenCount = t.ChangeCount();
     ks.fieldRadius = cc.radius;
     ks.fieldHeight = cc.height;
     ks.fieldSkin = cc.skinWidth;
