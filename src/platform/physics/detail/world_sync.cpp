@@ -125,13 +125,31 @@ BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransf
 
 void WorldImpl::Track(Entry& e) {
     onTransform[e.transform].push_back(&e);
+    switch (e.kind) {
+        case Entry::Kind::Collider: colliderEdits.Add(*static_cast<ColliderState&>(e).box, e); break;
+        case Entry::Kind::Body: bodyEdits.Add(*static_cast<BodyState&>(e).rb, e); break;
+        case Entry::Kind::Controller: controllerEdits.Add(*static_cast<ControllerState&>(e).controller, e); break;
+    }
     Queue(e);
+}
+
+void WorldImpl::Seen(const Entry& e) {
+    switch (e.kind) {
+        case Entry::Kind::Collider: colliderEdits.Seen(e); break;
+        case Entry::Kind::Body: bodyEdits.Seen(e); break;
+        case Entry::Kind::Controller: controllerEdits.Seen(e); break;
+    }
 }
 
 void WorldImpl::Untrack(Entry& e) {
     if (auto it = onTransform.find(e.transform); it != onTransform.end()) {
         std::erase(it->second, &e);
         if (it->second.empty()) onTransform.erase(it);
+    }
+    switch (e.kind) {
+        case Entry::Kind::Collider: colliderEdits.Remove(e); break;
+        case Entry::Kind::Body: bodyEdits.Remove(e); break;
+        case Entry::Kind::Controller: controllerEdits.Remove(e); break;
     }
     if (e.queued) {
         std::erase(queued[static_cast<int>(e.kind)], &e);
@@ -152,23 +170,11 @@ void WorldImpl::MarkShapeDirty(BodyState& bs) {
 }
 
 void WorldImpl::QueueEdited() {
-    // Fields are plain members, so an edit shows only here: a compare per component, nothing more.
-    for (auto& cs : colliders) {
-        const BoxCollider& c = *cs->box;
-        if (c.center != cs->center || c.size != cs->size || c.isTrigger != cs->isTrigger) Queue(*cs);
-    }
-    for (auto& bs : bodies) {
-        const Rigidbody& rb = *bs->rb;
-        // A kinematic body leaves mass and velocity alone until it is dynamic again.
-        if (rb.isKinematic != bs->kinematic || rb.useGravity != bs->useGravity || rb.freezeRotation != bs->freezeRotation ||
-            rb.drag != bs->drag || rb.angularDrag != bs->angularDrag ||
-            (!bs->kinematic && (rb.mass != bs->mass || rb.velocity != bs->lastVelocity)))
-            Queue(*bs);
-    }
-    for (auto& ks : controllers) {
-        const CharacterController& cc = *ks->controller;
-        if (cc.radius != ks->fieldRadius || cc.height != ks->fieldHeight || cc.skinWidth != ks->fieldSkin) Queue(*ks);
-    }
+    // Fields are plain members, so an edit shows only here: one compare per component.
+    auto queue = [this](Entry& e) { Queue(e); };
+    colliderEdits.ForEachEdited(queue);
+    bodyEdits.ForEachEdited(queue);
+    controllerEdits.ForEachEdited(queue);
 }
 
 void WorldImpl::Sync(const ControllerState* mover) {
@@ -203,6 +209,7 @@ void WorldImpl::Sync(const ControllerState* mover) {
                 case Entry::Kind::Body: SyncBody(static_cast<BodyState&>(*e)); break;
                 case Entry::Kind::Controller: SyncController(static_cast<ControllerState&>(*e)); break;
             }
+            Seen(*e);
         }
     }
 }
@@ -302,12 +309,12 @@ void WorldImpl::SyncBody(BodyState& bs) {
         for (size_t i = 0; !bs.shapeDirty && i < bs.parts.size(); ++i)
             if (!(PartPoseOf(*bs.parts[i]->box, t) == bs.builtPoses[i])) bs.shapeDirty = true;
     }
-    if (bs.shapeDirty || rb.isKinematic != bs.kinematic || !bs.inWorld) {
+    if (bs.shapeDirty || rb.isKinematic != bs.kinematic || !bs.built) {
         RebuildBody(bs);
         return;
     }
     ApplyBodySettings(bs);
-    if (!moved) return;
+    if (!moved || !bs.inWorld) return;
     btRigidBody& body = *bs.object;
     btTransform pose = BodyPoseOf(bs);
     body.setWorldTransform(pose);
@@ -361,8 +368,10 @@ void WorldImpl::RebuildBody(BodyState& bs) {
     body.setInterpolationAngularVelocity(angular);
     body.clearForces();
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    world.addRigidBody(&body, group, MaskOf(group));
-    bs.inWorld = true;
+    // A carried brick is such a body: out of Bullet, it costs the step nothing.
+    bs.inWorld = !(bs.kinematic && bs.parts.empty());
+    if (bs.inWorld) world.addRigidBody(&body, group, MaskOf(group));
+    bs.built = true;
     bs.shapeDirty = false;
     bs.wasActive = true;
     bs.useGravity = !rb.useGravity;  // forces the settings below to be applied
@@ -439,6 +448,7 @@ void WorldImpl::WriteBack() {
                 if (p->seenCount + written == p->transform->ChangeCount()) p->seenCount = p->transform->ChangeCount();
             rb.velocity = FromBt(body.getLinearVelocity());
             bs->lastVelocity = rb.velocity;
+            bodyEdits.Seen(*bs);
         }
         bs->wasActive = active;
     }
