@@ -10,6 +10,7 @@
 //     at least one of the two belongs to a rigid body or is a controller;
 //   - colliders of one rigid body never meet each other.
 #include <memory>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
@@ -22,6 +23,22 @@ class Rigidbody;
 namespace detail {
 struct WorldImpl;
 }
+
+/// What a query looks at: every solid (boxes, capsules), and triggers when asked.
+struct QueryFilter {
+    bool triggers = false;
+    /// This object and everything below it stay unseen (a runner looking ahead past its own stack).
+    Ref<GameObject> ignore;
+};
+
+/// Where a ray met a collider.
+struct RaycastHit {
+    Ref<Collider> collider;
+    Vec3 point;
+    /// The surface normal at the point, facing the ray's origin.
+    Vec3 normal;
+    float distance = 0;
+};
 
 class PhysicsWorld : public System {
 public:
@@ -47,6 +64,16 @@ public:
     /// Number of collision objects in the Bullet world (for tests and diagnostics).
     int ObjectCount() const;
 
+    // Queries sync first, so they see every move and edit made so far. A ray does not see a
+    // collider it starts inside; a direction of zero length or a distance of zero sees nothing.
+    /// The first collider along the ray within maxDistance; false when there is none.
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, QueryFilter filter = {});
+    /// Every collider along the ray within maxDistance, nearest first.
+    std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, QueryFilter filter = {});
+    /// Every collider that overlaps the box, in the order they entered the world.
+    std::vector<Ref<Collider>> OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation = Quat::Identity(),
+                                          QueryFilter filter = {});
+
 private:
     friend class BoxCollider;
     friend class Rigidbody;
@@ -61,6 +88,23 @@ private:
     CollisionFlags Move(CharacterController& controller, Vec3 displacement);
 
     std::unique_ptr<detail::WorldImpl> impl_;
+};
+
+/// The running engine's physics queries; without a physics world there is nothing to meet.
+struct Physics {
+    static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, QueryFilter filter = {}) {
+        PhysicsWorld* w = PhysicsWorld::Find(Engine::Current());
+        return w && w->Raycast(origin, direction, maxDistance, hit, std::move(filter));
+    }
+    static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, QueryFilter filter = {}) {
+        PhysicsWorld* w = PhysicsWorld::Find(Engine::Current());
+        return w ? w->RaycastAll(origin, direction, maxDistance, std::move(filter)) : std::vector<RaycastHit>{};
+    }
+    static std::vector<Ref<Collider>> OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation = Quat::Identity(),
+                                                 QueryFilter filter = {}) {
+        PhysicsWorld* w = PhysicsWorld::Find(Engine::Current());
+        return w ? w->OverlapBox(center, halfExtents, rotation, std::move(filter)) : std::vector<Ref<Collider>>{};
+    }
 };
 
 }  // namespace qb

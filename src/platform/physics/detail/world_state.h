@@ -257,6 +257,8 @@ struct WorldImpl {
     void ForgetOverlaps(uint64_t serial);
 };
 
+/// A box shape for a collider or a query, its edges kept sharp.
+std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents);
 /// The pose of a part in its rigid body's frame, from local poses only (no world round trip).
 BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransform);
 /// Calls `hook` on every enabled component of an active object, tolerating changes made by hooks.

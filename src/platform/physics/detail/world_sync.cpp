@@ -18,6 +18,7 @@ constexpr float MIN_SKIN = 0.001f;
 constexpr float WAKE_MARGIN = 0.05f;
 
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+}  // namespace
 
 std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents) {
     Vec3 h = Abs(halfExtents);
@@ -28,6 +29,8 @@ std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents) {
     box->setMargin(std::min(box->getMargin(), BOX_MARGIN));
     return box;
 }
+
+namespace {
 
 /// Bullet scales velocity by (1 - d)^dt each step; this d gives 1 / (1 + drag × dt) per fixed step.
 float DampingOf(float drag) {
