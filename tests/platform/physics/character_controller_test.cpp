@@ -308,5 +308,27 @@ TEST_F(ControllerTest, ScaledObjectsScaleTheCapsule) {
     EXPECT_NEAR(Feet().y, SKIN, STAND_TOLERANCE);
 }
 
+TEST_F(ControllerTest, EditsAndMovesOfOthersApplyAtTheNextMove) {
+    // No step between the moves: each move brings in what changed since the last.
+    Load({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}),
+          R"({"name": "Wall", "position": [0, 1.5, 3], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [10, 3, 1]}]})",
+          Runner({0, 0.3f, 1}, RUN)});
+    h.Step(20);
+    Walk().walking = false;
+    CharacterController& cc = Controller();
+    BoxCollider& wall = *h.Find("Wall").GetComponent<BoxCollider>();
+    wall.isTrigger = false;
+    cc.Move({0, 0, 2});
+    EXPECT_NEAR(Feet().z, 2.5f - 0.5f - SKIN, STAND_TOLERANCE) << "the wall is solid now";
+    const float z = Feet().z;
+    wall.center = {0, 0, 2};  // its face now at z 4.5
+    cc.Move({0, 0, 1});
+    EXPECT_NEAR(Feet().z, z + 1, STAND_TOLERANCE) << "moved away by its centre";
+    wall.size = {10, 3, 5};
+    h.Find("Wall").GetTransform().SetPosition({0, 1.5f, 6});  // its face now at z 8 - 2.5
+    cc.Move({0, 0, 4});
+    EXPECT_NEAR(Feet().z, 5.5f - 0.5f - SKIN, STAND_TOLERANCE) << "and moved by its transform";
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -175,6 +175,10 @@ TEST_F(QueryTest, ARayMeetsAControllersCapsuleAndCanLookPastAnObjectsOwnCollider
     past.ignore = &h.Find("Runner");
     EXPECT_EQ(First({0, 1, 0}, {0, 0, 1}, 100, past), "Ahead") << "neither the capsule nor the brick it carries";
     EXPECT_EQ(First({0, 1, 5.52f}, {0, 0, 1}, 100), "Brick") << "carried, but not ignored by default";
+    // Carried along by moves (which leave it for later), it is where the next query looks.
+    h.Find("Runner").GetComponent<CharacterController>()->Move({0, 0, 0.5f});
+    h.Find("Runner").GetComponent<CharacterController>()->Move({0, 0, 0.5f});
+    EXPECT_EQ(First({0, 1, 6.52f}, {0, 0, 1}, 100), "Brick");
 }
 
 TEST_F(QueryTest, OverlapBoxFindsWhatItOverlapsAndNothingElse) {
