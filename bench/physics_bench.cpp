@@ -3,6 +3,7 @@
 // controller; in the bare world a kinematic capsule put along the same path). Prints the times
 // and their ratio; the goal is a ratio of at most 1.15. The bare world runs twice: with Bullet's
 // defaults, and tuned like the layer, so the ratio to the latter is the layer's own cost.
+// Then the runner's course, with and without a stack of carried bricks (below).
 //
 //   cmake --preset release && cmake --build build/release -j8 --target physics_bench
 //   build/release/physics_bench

@@ -79,7 +79,8 @@ public:
 
     /// Goes up here and on every descendant whenever a local pose changes (or the parent does).
     /// Each consumer keeps the count it last saw and compares, so any number of them can follow
-    /// one transform without clearing anything for the others.
+    /// one transform without clearing anything for the others. The engine's change journal lists
+    /// the transforms whose count went up, for those that follow many.
     uint64_t ChangeCount() const { return changeCount_; }
 
 private:

@@ -9,6 +9,14 @@
 //   - a trigger reports overlaps with any other collider (the controller's capsule included) when
 //     at least one of the two belongs to a rigid body or is a controller;
 //   - colliders of one rigid body never meet each other.
+//
+// Keeping up with the scene: before each step, each controller move and each query the world
+// brings in what changed since it last looked: colliders, bodies and controllers added, whose
+// transforms moved (their change count went up, a parent's move included), or whose fields were
+// edited (found by comparing, so an edit applies at the next step, move or query). A move leaves
+// what its own controller carries for later, as it cannot meet it. Writing a dynamic body's pose
+// back after the step raises the count, so other followers (rendering) see the body move, but it
+// is not a move by the game.
 #include <memory>
 #include <vector>
 
@@ -54,14 +62,17 @@ public:
 
     /// One fixed step: transforms in, simulation, poses out, then trigger enter events.
     void FixedStep(float dt) override;
-    /// Brings moved, added and changed colliders and bodies into the world now (the fixed step and
-    /// every controller move do this themselves).
+    /// Reads the engine's change journal every frame, so that it stays short even without steps.
+    void Update() override;
+    /// Brings moved, added and changed colliders and bodies into the world now (the fixed step,
+    /// every controller move and every query do this themselves).
     void SyncTransforms();
 
     Vec3 Gravity() const;
     void SetGravity(Vec3 gravity);
 
-    /// Number of collision objects in the Bullet world (for tests and diagnostics).
+    /// Number of collision objects in the Bullet world (for tests and diagnostics); a kinematic
+    /// body without colliders, which meets nothing, has none.
     int ObjectCount() const;
 
     // Queries sync first, so they see every move and edit made so far. A ray does not see a

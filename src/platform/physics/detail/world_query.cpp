@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "platform/physics/detail/bullet_math.h"
 #include "platform/physics/detail/world_state.h"
 #include "platform/physics/physics_world.h"
@@ -42,7 +44,10 @@ struct RayHit {
 };
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
-    RayCallback(const Query& q, bool all) : query(q), every(all) {}
+    RayCallback(const Query& q, bool all) : query(q), every(all) {
+        // Bullet's default cast against boxes is approximate: off by a centimetre at fifty units.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return query.Considers(proxy); }
 

@@ -229,6 +229,8 @@ struct WorldImpl {
     // world_sync.cpp
     /// Brings what changed into Bullet; what a moving controller carries may wait (`mover`).
     void Sync(const ControllerState* mover = nullptr);
+    /// Queues the entries on transforms the journal lists as moved since the last read.
+    void CollectMoved();
     void Track(Entry& e);
     /// The component's fields as they are now count as taken.
     void Seen(const Entry& e);

@@ -180,7 +180,7 @@ void WorldImpl::QueueEdited() {
     controllerEdits.ForEachEdited(queue);
 }
 
-void WorldImpl::Sync(const ControllerState* mover) {
+void WorldImpl::CollectMoved() {
     changed.clear();
     engine.Changes().Read(changeReader, changed);
     for (const Transform* t : changed) {
@@ -189,6 +189,10 @@ void WorldImpl::Sync(const ControllerState* mover) {
         for (Entry* e : it->second)
             if (e->seenCount != t->ChangeCount()) Queue(*e);
     }
+}
+
+void WorldImpl::Sync(const ControllerState* mover) {
+    CollectMoved();
     QueueEdited();
     if (!mover) {
         for (Entry* e : held) queued[static_cast<int>(e->kind)].push_back(e);
