@@ -330,5 +330,23 @@ TEST_F(ControllerTest, EditsAndMovesOfOthersApplyAtTheNextMove) {
     EXPECT_NEAR(Feet().z, 5.5f - 0.5f - SKIN, STAND_TOLERANCE) << "and moved by its transform";
 }
 
+TEST_F(ControllerTest, WhatOneControllerCarriesBlocksAnother) {
+    // A carries a box out to its side, in B's lane; B comes the other way along that lane.
+    Load({Box("Floor", {0, -0.5f, 5}, {20, 1, 30}), Runner({0, 0.3f, 1}, {}),
+          R"({"name": "Other", "position": [3, 0.3, 12], "components": [{"type": "CharacterController", "center": [0, 1, 0]}]})"});
+    h.Step(20);
+    Walk().walking = false;
+    GameObject& box = h.GetEngine().CreateObject("Carried", &runner->GetTransform());
+    box.GetTransform().SetLocalPosition({3, 1, 0});
+    box.AddComponent<BoxCollider>().size = {1, 1, 0.4f};
+    CharacterController& b = *h.Find("Other").GetComponent<CharacterController>();
+    // A's moves, one after another with no step between, take the box to z 4.
+    for (int i = 0; i < 3; ++i) Controller().Move({0, 0, 1});
+    ASSERT_NEAR(box.GetTransform().Position().z, 4, 1e-3f);
+    b.Move({0, -0.5f, -10});
+    EXPECT_NEAR(h.Find("Other").GetTransform().Position().z, 4.2f + 0.5f + SKIN, STAND_TOLERANCE)
+        << "stopped by the box where A has carried it";
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -221,6 +221,7 @@ struct WorldImpl {
     std::unordered_map<const Transform*, std::vector<Entry*>> onTransform;
     std::vector<Entry*> queued[3];
     std::vector<Entry*> held;
+    const Entry* heldFor = nullptr;  // the controller whose move left them
     std::vector<Transform*> changed;
     EditWatch<BoxCollider, ColliderFields> colliderEdits;
     EditWatch<Rigidbody, BodyFields> bodyEdits;

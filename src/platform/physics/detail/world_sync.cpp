@@ -159,6 +159,7 @@ void WorldImpl::Untrack(Entry& e) {
         std::erase(held, &e);
         e.queued = false;
     }
+    if (heldFor == &e) heldFor = nullptr;
 }
 
 void WorldImpl::Queue(Entry& e) {
@@ -194,9 +195,11 @@ void WorldImpl::CollectMoved() {
 void WorldImpl::Sync(const ControllerState* mover) {
     CollectMoved();
     QueueEdited();
-    if (!mover) {
+    // What one controller carries may wait only for that controller's moves.
+    if (mover != heldFor) {
         for (Entry* e : held) queued[static_cast<int>(e->kind)].push_back(e);
         held.clear();
+        heldFor = mover;
     }
     // Colliders first, as they bind to bodies that then build; each kind in order of arrival,
     // so Bullet sees the same calls in the same order whatever moved first.
