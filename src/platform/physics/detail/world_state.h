@@ -62,7 +62,7 @@ struct ColliderState : Entry {
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btCollisionObject> object;
     // What the Bullet side was built from.
-    Vec3 center, size, halfExtents;
+    Vec3 halfExtents;
     bool isTrigger = false;
 };
 
@@ -108,7 +108,6 @@ struct ControllerState : Entry {
     std::unique_ptr<btCollisionObject> query;  // never in the world: carries shapes for contact tests
     // As built, with the object's scale applied.
     float radius = -1, height = -1, skin = -1;
-    float fieldRadius = -1, fieldHeight = -1, fieldSkin = -1;
 };
 
 /// The fields of a component as the world last took them, packed beside a pointer to it so that

@@ -243,8 +243,6 @@ void WorldImpl::SyncCollider(ColliderState& cs) {
         cs.isTrigger = c.isTrigger;
         Bind(cs, body, part);
     }
-    cs.center = c.center;
-    cs.size = c.size;
     cs.needsBind = false;
     if (cs.part) {
         cs.body->partsMoved = true;
@@ -477,9 +475,6 @@ void WorldImpl::SyncController(ControllerState& ks) {
     CharacterController& cc = *ks.controller;
     Transform& t = *ks.transform;
     ks.seenCount = t.ChangeCount();
-    ks.fieldRadius = cc.radius;
-    ks.fieldHeight = cc.height;
-    ks.fieldSkin = cc.skinWidth;
 
     // The capsule stays upright: radius scales with the wider horizontal axis, height with y.
     Vec3 s = Abs(t.LossyScale());
