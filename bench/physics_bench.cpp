@@ -3,6 +3,7 @@
 // controller; in the bare world a kinematic capsule put along the same path). Prints the times
 // and their ratio; the goal is a ratio of at most 1.15. The bare world runs twice: with Bullet's
 // defaults, and tuned like the layer, so the ratio to the latter is the layer's own cost.
+// Then the runner's course, with and without a stack of carried bricks (below).
 //
 //   cmake --preset release && cmake --build build/release -j8 --target physics_bench
 //   build/release/physics_bench
@@ -146,10 +147,69 @@ void BM_LayerControllerMove(benchmark::State& state) {
     }
 }
 
+// The runner's course: a lane of floor tiles 3 wide, walked along by a controller that carries the
+// game's brick stack on its back: child objects each with a trigger box and a kinematic body
+// without gravity, as bricks are while carried. The goal: a move carrying 40 costs at most 1.2
+// times one carrying none. The move with its fixed step is shown beside it: there the bricks'
+// triggers are Bullet's to move and pair every step.
+constexpr int COURSE_WIDTH = 3, COURSE_TILES = 600;
+constexpr float COURSE_END = COURSE_TILES / COURSE_WIDTH - 2.0f;
+constexpr float BRICK_RISE = 0.076874994f;
+const qb::Vec3 BRICK{0.4f, 0.075f, 0.25f};
+
+struct CourseScene {
+    qb::Engine engine;
+    qb::PhysicsWorld* world = nullptr;
+    qb::CharacterController* runner = nullptr;
+
+    explicit CourseScene(int bricks) {
+        for (int i = 0; i < COURSE_TILES; ++i) {
+            qb::GameObject& o = engine.CreateObject("Tile");
+            o.GetTransform().SetPosition({i % COURSE_WIDTH - 1.0f, -0.5f, i / COURSE_WIDTH + 0.5f});
+            o.AddComponent<qb::BoxCollider>();
+        }
+        qb::GameObject& r = engine.CreateObject("Runner");
+        r.GetTransform().SetPosition({0, 0.1f, LANE_START});
+        runner = &r.AddComponent<qb::CharacterController>();
+        runner->center = {0, 1, 0};
+        for (int i = 0; i < bricks; ++i) {
+            qb::GameObject& b = engine.CreateObject("Brick", &r.GetTransform());
+            b.GetTransform().SetLocalPosition({0, 0.9f + i * BRICK_RISE, -0.5f - CAPSULE_RADIUS * 0.5f});
+            auto& box = b.AddComponent<qb::BoxCollider>();
+            box.size = BRICK;
+            box.isTrigger = true;
+            auto& rb = b.AddComponent<qb::Rigidbody>();
+            rb.isKinematic = true;
+            rb.useGravity = false;
+        }
+        world = &qb::PhysicsWorld::Of(engine);
+    }
+
+    void Move() {
+        qb::Transform& t = runner->GetTransform();
+        if (t.Position().z > COURSE_END) t.SetPosition({0, t.Position().y, LANE_START});
+        runner->Move(RUN);
+    }
+    void Step() {
+        Move();
+        world->FixedStep(DT);
+    }
+};
+
+void BM_CourseStep(benchmark::State& state) { RunSteps<CourseScene>(state, static_cast<int>(state.range(0))); }
+
+void BM_CourseMove(benchmark::State& state) {
+    CourseScene scene(static_cast<int>(state.range(0)));
+    for (int i = 0; i < WARM_UP_STEPS; ++i) scene.Step();
+    for (auto _ : state) scene.Move();
+}
+
 BENCHMARK(BM_LayerStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBulletTunedStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayerControllerMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CourseMove)->Arg(0)->Arg(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CourseStep)->Arg(0)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 /// The console report, remembering each benchmark's time (the median when repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -157,7 +217,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            std::string name = r.run_name.function_name;
+            std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
             times[name] = r.GetAdjustedRealTime();
@@ -197,6 +257,13 @@ int main(int argc, char** argv) {
     if (layer > 0 && tuned > 0) {
         std::printf("layer step %.1f us, bare Bullet step tuned like the layer %.1f us: ratio %.3f\n", layer, tuned,
                     layer / tuned);
+    }
+    for (const char* course : {"BM_CourseMove", "BM_CourseStep"}) {
+        double none = time((std::string(course) + "/0").c_str()), carrying = time((std::string(course) + "/40").c_str());
+        if (none > 0 && carrying > 0) {
+            std::printf("%s carrying 40 bricks %.1f us, none %.1f us: ratio %.3f%s\n", course + 3, carrying, none,
+                        carrying / none, std::string(course) == "BM_CourseMove" ? " (goal <= 1.2)" : "");
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/app/platform.h"
+#include "platform/core/change_journal.h"
 #include "platform/core/event_channel.h"
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
@@ -79,6 +80,8 @@ public:
     const std::filesystem::path& ResourceDir() const { return resourceDir_; }
     Scheduler& GetScheduler() { return scheduler_; }
     RandomGenerator& GetRandom() { return random_; }
+    /// The transforms whose pose changed, for systems that follow only what moved.
+    ChangeJournal& Changes() { return changes_; }
 
     /// Adds a system after the platform's; one added while systems run joins them from their next
     /// call. For tools and tests (a frame source, a step counter): the engine makes its own.
@@ -180,6 +183,7 @@ private:
     std::filesystem::path resourceDir_;
     Scheduler scheduler_;
     RandomGenerator random_;
+    ChangeJournal changes_{*this};  // outlives the systems that read it
     std::vector<std::unique_ptr<System>> systems_;
 
     SlotTable<GameObject> objects_;

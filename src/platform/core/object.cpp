@@ -21,8 +21,8 @@ std::string_view FirstSegment(std::string_view path, std::string_view& rest) {
 // --- Transform -----------------------------------------------------------------------------
 
 void Transform::MarkChanged() {
-    hasChanged = true;
     ++changeCount_;
+    owner_->GetEngine().Changes().Record(owner_->Id(), journalAt_);
     for (Transform* c : children_) c->MarkChanged();
 }
 

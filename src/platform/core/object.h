@@ -77,11 +77,10 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     Transform& Root();
 
-    /// Set here and on every descendant whenever a local pose changes; whoever reads it clears it.
-    bool hasChanged = true;
     /// Goes up here and on every descendant whenever a local pose changes (or the parent does).
     /// Each consumer keeps the count it last saw and compares, so any number of them can follow
-    /// one transform without clearing anything for the others.
+    /// one transform without clearing anything for the others. The engine's change journal lists
+    /// the transforms whose count went up, for those that follow many.
     uint64_t ChangeCount() const { return changeCount_; }
 
 private:
@@ -97,6 +96,7 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     uint64_t changeCount_ = 1;
+    uint64_t journalAt_ = 0;  // the engine's change journal's mark for this transform
 };
 
 /// Base of every component. Hooks are called by the engine; none is required.

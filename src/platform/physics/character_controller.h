@@ -54,16 +54,6 @@ public:
     /// The gap the capsule keeps to everything it touches.
     float skinWidth = 0.08f;
 
-    CharacterController() = default;
-    CharacterController(const CharacterController& o)
-        : Collider(o),
-          center(o.center),
-          radius(o.radius),
-          height(o.height),
-          stepOffset(o.stepOffset),
-          slopeLimit(o.slopeLimit),
-          skinWidth(o.skinWidth) {}
-
     static void Reflect(TypeBuilder<CharacterController>& t) {
         t.Field("center", &CharacterController::center)
             .Field("radius", &CharacterController::radius)
@@ -81,15 +71,15 @@ public:
     /// disabled or inactive.
     CollisionFlags Move(Vec3 displacement);
     /// True when the last move ended standing on something.
-    bool IsGrounded() const { return HasFlags(lastFlags_, CollisionFlags::Below); }
-    /// The flags that the last move returned.
-    CollisionFlags LastMoveFlags() const { return lastFlags_; }
+    bool IsGrounded() const { return HasFlags(lastFlags_.value, CollisionFlags::Below); }
+    /// The flags that the last move returned; none for a copy that has not moved yet.
+    CollisionFlags LastMoveFlags() const { return lastFlags_.value; }
     /// Capsule centre in world space.
     Vec3 WorldCenter() const;
 
 private:
     friend struct detail::WorldAccess;
-    CollisionFlags lastFlags_ = CollisionFlags::None;
+    detail::WorldLink<CollisionFlags> lastFlags_;
 };
 
 }  // namespace qb

@@ -5,8 +5,9 @@
 namespace qb {
 
 Rigidbody* Collider::AttachedRigidbody() const {
-    if (!entry_ || entry_->kind != detail::Entry::Kind::Collider) return nullptr;
-    const auto* cs = static_cast<const detail::ColliderState*>(entry_);
+    const detail::Entry* e = entry_.value;
+    if (!e || e->kind != detail::Entry::Kind::Collider) return nullptr;
+    const auto* cs = static_cast<const detail::ColliderState*>(e);
     // Before the next sync a new collider has no body yet; look it up the way the sync will.
     if (cs->needsBind) {
         for (const Transform* t = &GetTransform(); t; t = t->Parent())

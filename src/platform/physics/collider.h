@@ -2,6 +2,7 @@
 // Colliders: the shapes that take part in physics. An enabled collider on an active object is in
 // its engine's physics world; disabling it, deactivating or destroying its object takes it out.
 #include "platform/core/object.h"
+#include "platform/physics/world_link.h"
 
 namespace qb {
 
@@ -22,13 +23,12 @@ public:
 
 protected:
     Collider() = default;
-    // A copy is a new collider: it takes the settings, not the place in the world.
-    Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger) {}
+    Collider(const Collider&) = default;
 
 private:
     friend class PhysicsWorld;
     friend struct detail::WorldAccess;
-    detail::Entry* entry_ = nullptr;
+    detail::WorldLink<detail::Entry*> entry_;
 };
 
 }  // namespace qb

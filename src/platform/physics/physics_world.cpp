@@ -80,6 +80,7 @@ WorldImpl::~WorldImpl() {
         if (ks->object) world.removeCollisionObject(ks->object.get());
         WorldAccess::EntryOf(*ks->controller) = nullptr;
     }
+    if (changeReader) engine.Changes().Close(*changeReader);
 }
 
 Entry* WorldImpl::EntryOfHit(const btCollisionObject* object, int child) const {
@@ -165,6 +166,8 @@ PhysicsWorld* PhysicsWorld::Find(Engine& engine) { return engine.GetSystem<Physi
 
 void PhysicsWorld::FixedStep(float dt) {
     detail::WorldImpl& w = *impl_;
+    // A world nothing has joined has nothing to simulate (menus, the boot scene).
+    if (!w.changeReader) return;
     w.Sync();
     w.ApplyForces();
     // No sub-steps: the engine already runs one call per fixed step.
@@ -174,6 +177,8 @@ void PhysicsWorld::FixedStep(float dt) {
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+
+void PhysicsWorld::Update() { impl_->CollectMoved(); }
 
 Vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
 
@@ -200,6 +205,7 @@ void PhysicsWorld::Add(BoxCollider& c) {
     cs->transform = &c.GetTransform();
     cs->serial = impl_->nextSerial++;
     WorldAccess::EntryOf(c) = cs.get();
+    impl_->Track(*cs);
     impl_->colliders.push_back(std::move(cs));
 }
 
@@ -213,9 +219,10 @@ void PhysicsWorld::Remove(BoxCollider& c) {
     }
     if (cs->part && cs->body) {
         std::erase(cs->body->parts, cs);
-        cs->body->shapeDirty = true;
+        w.MarkShapeDirty(*cs->body);
     }
     w.ForgetOverlaps(cs->serial);
+    w.Untrack(*cs);
     WorldAccess::EntryOf(c) = nullptr;
     std::erase_if(w.colliders, [&](const auto& p) { return p.get() == cs; });
 }
@@ -228,10 +235,14 @@ void PhysicsWorld::Add(Rigidbody& rb) {
     bs->transform = &rb.GetTransform();
     bs->serial = w.nextSerial++;
     WorldAccess::StateOf(rb) = bs.get();
+    w.Track(*bs);
     w.bodies.push_back(std::move(bs));
     // The colliders below may belong to this body now.
     for (BoxCollider* c : rb.GetGameObject().GetComponentsInChildren<BoxCollider>(true))
-        if (auto* cs = static_cast<detail::ColliderState*>(WorldAccess::EntryOf(*c))) cs->needsBind = true;
+        if (auto* cs = static_cast<detail::ColliderState*>(WorldAccess::EntryOf(*c))) {
+            cs->needsBind = true;
+            w.Queue(*cs);
+        }
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
@@ -248,7 +259,9 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         cs->body = nullptr;
         cs->part = false;
         cs->needsBind = true;
+        w.Queue(*cs);
     }
+    w.Untrack(*bs);
     WorldAccess::StateOf(rb) = nullptr;
     std::erase_if(w.bodies, [&](const auto& p) { return p.get() == bs; });
 }
@@ -262,6 +275,7 @@ void PhysicsWorld::Add(CharacterController& cc) {
     ks->transform = &cc.GetTransform();
     ks->serial = w.nextSerial++;
     WorldAccess::EntryOf(cc) = ks.get();
+    w.Track(*ks);
     w.controllers.push_back(std::move(ks));
 }
 
@@ -274,15 +288,19 @@ void PhysicsWorld::Remove(CharacterController& cc) {
         w.world.removeCollisionObject(ks->object.get());
     }
     w.ForgetOverlaps(ks->serial);
+    w.Untrack(*ks);
     WorldAccess::EntryOf(cc) = nullptr;
     std::erase_if(w.controllers, [&](const auto& p) { return p.get() == ks; });
 }
 
 CollisionFlags PhysicsWorld::Move(CharacterController& cc, Vec3 displacement) {
     detail::WorldImpl& w = *impl_;
-    w.Sync();
     auto* ks = static_cast<detail::ControllerState*>(WorldAccess::EntryOf(cc));
-    if (!ks) return CollisionFlags::None;
+    if (!ks) {
+        w.Sync();
+        return CollisionFlags::None;
+    }
+    w.Sync(ks);
     return detail::MoveController(w, *ks, displacement);
 }
 

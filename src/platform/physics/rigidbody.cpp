@@ -8,21 +8,23 @@ namespace qb {
 void Rigidbody::OnEnable() { PhysicsWorld::Of(GetGameObject().GetEngine()).Add(*this); }
 
 void Rigidbody::OnDisable() {
-    pendingForce_ = {};
+    pendingForce_.value = {};
     if (PhysicsWorld* w = PhysicsWorld::Find(GetGameObject().GetEngine())) w->Remove(*this);
 }
 
 void Rigidbody::AddForce(Vec3 force) {
-    if (!state_) return;
-    pendingForce_ += force;
+    if (!state_.value) return;
+    pendingForce_.value += force;
 }
 
 bool Rigidbody::IsSleeping() const {
-    return state_ && state_->inWorld && !state_->kinematic && !state_->object->isActive();
+    const detail::BodyState* s = state_.value;
+    return s && s->inWorld && !s->kinematic && !s->object->isActive();
 }
 
 void Rigidbody::WakeUp() {
-    if (state_ && state_->inWorld && !state_->kinematic) state_->object->activate(true);
+    detail::BodyState* s = state_.value;
+    if (s && s->inWorld && !s->kinematic) s->object->activate(true);
 }
 
 }  // namespace qb

@@ -4,6 +4,7 @@
 // ones are moved by the simulation and write their pose back after each fixed step.
 #include "platform/core/component_type.h"
 #include "platform/core/object.h"
+#include "platform/physics/world_link.h"
 
 namespace qb {
 
@@ -25,18 +26,6 @@ public:
     /// World velocity in units per second: refreshed after every fixed step; a value written here
     /// takes effect at the next step. Becoming kinematic clears it.
     Vec3 velocity;
-
-    Rigidbody() = default;
-    // A copy is a new body: it takes the settings, not the place in the world or pending forces.
-    Rigidbody(const Rigidbody& o)
-        : Component(o),
-          mass(o.mass),
-          drag(o.drag),
-          angularDrag(o.angularDrag),
-          useGravity(o.useGravity),
-          isKinematic(o.isKinematic),
-          freezeRotation(o.freezeRotation),
-          velocity(o.velocity) {}
 
     static void Reflect(TypeBuilder<Rigidbody>& t) {
         t.Field("mass", &Rigidbody::mass)
@@ -60,8 +49,8 @@ public:
 
 private:
     friend struct detail::WorldAccess;
-    Vec3 pendingForce_;
-    detail::BodyState* state_ = nullptr;
+    detail::WorldLink<Vec3> pendingForce_;
+    detail::WorldLink<detail::BodyState*> state_;
 };
 
 }  // namespace qb

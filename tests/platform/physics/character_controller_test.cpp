@@ -308,5 +308,45 @@ TEST_F(ControllerTest, ScaledObjectsScaleTheCapsule) {
     EXPECT_NEAR(Feet().y, SKIN, STAND_TOLERANCE);
 }
 
+TEST_F(ControllerTest, EditsAndMovesOfOthersApplyAtTheNextMove) {
+    // No step between the moves: each move brings in what changed since the last.
+    Load({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}),
+          R"({"name": "Wall", "position": [0, 1.5, 3], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [10, 3, 1]}]})",
+          Runner({0, 0.3f, 1}, RUN)});
+    h.Step(20);
+    Walk().walking = false;
+    CharacterController& cc = Controller();
+    BoxCollider& wall = *h.Find("Wall").GetComponent<BoxCollider>();
+    wall.isTrigger = false;
+    cc.Move({0, 0, 2});
+    EXPECT_NEAR(Feet().z, 2.5f - 0.5f - SKIN, STAND_TOLERANCE) << "the wall is solid now";
+    const float z = Feet().z;
+    wall.center = {0, 0, 2};  // its face now at z 4.5
+    cc.Move({0, 0, 1});
+    EXPECT_NEAR(Feet().z, z + 1, STAND_TOLERANCE) << "moved away by its centre";
+    wall.size = {10, 3, 5};
+    h.Find("Wall").GetTransform().SetPosition({0, 1.5f, 6});  // its face now at z 8 - 2.5
+    cc.Move({0, 0, 4});
+    EXPECT_NEAR(Feet().z, 5.5f - 0.5f - SKIN, STAND_TOLERANCE) << "and moved by its transform";
+}
+
+TEST_F(ControllerTest, WhatOneControllerCarriesBlocksAnother) {
+    // A carries a box out to its side, in B's lane; B comes the other way along that lane.
+    Load({Box("Floor", {0, -0.5f, 5}, {20, 1, 30}), Runner({0, 0.3f, 1}, {}),
+          R"({"name": "Other", "position": [3, 0.3, 12], "components": [{"type": "CharacterController", "center": [0, 1, 0]}]})"});
+    h.Step(20);
+    Walk().walking = false;
+    GameObject& box = h.GetEngine().CreateObject("Carried", &runner->GetTransform());
+    box.GetTransform().SetLocalPosition({3, 1, 0});
+    box.AddComponent<BoxCollider>().size = {1, 1, 0.4f};
+    CharacterController& b = *h.Find("Other").GetComponent<CharacterController>();
+    // A's moves, one after another with no step between, take the box to z 4.
+    for (int i = 0; i < 3; ++i) Controller().Move({0, 0, 1});
+    ASSERT_NEAR(box.GetTransform().Position().z, 4, 1e-3f);
+    b.Move({0, -0.5f, -10});
+    EXPECT_NEAR(h.Find("Other").GetTransform().Position().z, 4.2f + 0.5f + SKIN, STAND_TOLERANCE)
+        << "stopped by the box where A has carried it";
+}
+
 }  // namespace
 }  // namespace qb::test

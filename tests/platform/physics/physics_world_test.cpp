@@ -177,5 +177,29 @@ TEST_F(PhysicsWorldTest, TwoRunsOfOneSceneGiveIdenticalPoses) {
     EXPECT_NE(RunPile(1e-3f), a) << "the hash sees a millimetre";
 }
 
+TEST_F(PhysicsWorldTest, WhileTimeStandsStillTheChangeJournalStaysShort) {
+    // Paused: no fixed steps, while a second follower reads the journal every frame and the game
+    // keeps moving a few things. The physics world reads it every frame all the same.
+    Harness h;
+    h.LoadSceneJson(Scene({Box("A", {0, 0, 0}, {1, 1, 1}), Box("B", {3, 0, 0}, {1, 1, 1})}));
+    Engine& e = h.GetEngine();
+    ChangeJournal::Reader renderer = e.Changes().Open();
+    e.GetTime().timeScale = 0;
+    std::vector<Transform*> seen;
+    for (int frame = 0; frame < 200; ++frame) {
+        h.Find("A").GetTransform().SetPosition({0, float(frame), 0});
+        h.Find("B").GetTransform().SetPosition({3, float(frame), 0});
+        h.Step();
+        e.Changes().Read(renderer, seen);
+    }
+    EXPECT_LE(e.Changes().Size(), 4u);
+    e.Changes().Close(renderer);
+    // And the moves made while paused are in the world when it looks.
+    e.GetTime().timeScale = 1;
+    RaycastHit hit;
+    EXPECT_TRUE(PhysicsWorld::Of(e).Raycast({0, 250, 0}, {0, -1, 0}, 100, hit));
+    EXPECT_NEAR(hit.point.y, 199.5f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace qb::test

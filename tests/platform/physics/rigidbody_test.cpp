@@ -323,5 +323,40 @@ TEST_F(RigidbodyTest, ACopyIsABodyOfItsOwn) {
     EXPECT_NEAR(copy.GetTransform().Position().x, 4, 0.01f);
 }
 
+// A follower of poses beside physics, as a renderer is: compares the change count in its Update.
+struct PoseWatcher : Component {
+    Ref<GameObject> target;
+    uint64_t seen = 0;
+    int framesMoved = 0;
+    static void Reflect(TypeBuilder<PoseWatcher>& t) { t.Field("target", &PoseWatcher::target); }
+    void Update() override {
+        uint64_t now = target->GetTransform().ChangeCount();
+        framesMoved += now != seen;
+        seen = now;
+    }
+};
+
+TEST_F(RigidbodyTest, PhysicsAndAnotherFollowerBothSeeADynamicBodyMove) {
+    ComponentRegistry::Global().Register<PoseWatcher>("TestPoseWatcher");
+    Load({GROUND, Box("Crate", {0, 3, 0}, {1, 1, 1}, R"(, {"type": "Rigidbody"})"),
+          R"({"name": "Watcher", "components": [{"type": "TestPoseWatcher", "target": "Crate"}]})"});
+    PoseWatcher& watcher = *h.Find("Watcher").GetComponent<PoseWatcher>();
+    h.Step(30);
+    EXPECT_GE(watcher.framesMoved, 25) << "the fall is written where every follower sees it";
+    h.Step(60 * 4);
+    ASSERT_TRUE(Body("Crate").IsSleeping()) << "the world's own writes did not count as the game moving it";
+    const int moved = watcher.framesMoved;
+    h.Step(30);
+    EXPECT_EQ(watcher.framesMoved, moved) << "at rest nothing is written";
+
+    // Moved by the game: physics takes it from there, and the watcher sees both.
+    h.Find("Crate").GetTransform().SetPosition({0, 2, 0});
+    Steps(1);
+    EXPECT_FALSE(Body("Crate").IsSleeping());
+    Steps(20);
+    EXPECT_LT(Pos("Crate").y, 1.9f) << "falling again";
+    EXPECT_GE(watcher.framesMoved, moved + 20) << "a frame for each step at least";
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -197,5 +197,18 @@ TEST_F(TriggerTest, EntriesArriveAfterTheStepAndBeforeTheFramesUpdates) {
     EXPECT_EQ(w.updateSawEntry, w.enteredFrame);
 }
 
+TEST_F(TriggerTest, ATriggerOnAFallingBodyFallsWithIt) {
+    // The body's solid box and a wider trigger on the same object; the zone is beside the body's
+    // path, within reach of the trigger only.
+    Load({Trigger("Zone", {1.2f, 0, 0}, {1, 1, 1}),
+          R"({"name": "Body", "position": [0, 4, 0], "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]},
+              {"type": "BoxCollider", "isTrigger": true, "size": [2, 0.5, 0.5]}, {"type": "Rigidbody"}]})"});
+    h.Step(60);
+    ASSERT_LT(h.Find("Body").GetTransform().Position().y, -1.0f);
+    const Collider* trigger = h.Find("Body").GetComponents<BoxCollider>()[1];
+    const Recorder& zone = Seen("Zone");
+    EXPECT_EQ(zone.enteredColliders, (std::vector<Collider*>{const_cast<Collider*>(trigger)}));
+}
+
 }  // namespace
 }  // namespace qb::test

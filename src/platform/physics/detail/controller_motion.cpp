@@ -373,6 +373,7 @@ CollisionFlags MoveController(WorldImpl& w, ControllerState& ks, Vec3 displaceme
     // The transform follows the capsule; its object's rigid body and the world copy follow at sync.
     Transform& t = cc.GetTransform();
     t.SetPosition(t.Position() + FromBt(m.Position() - start));
+    ks.seenCount = t.ChangeCount();
     ks.object->setWorldTransform(At(m.Position()));
     w.world.updateSingleAabb(ks.object.get());
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -41,7 +43,10 @@ struct Entry {
     virtual ~Entry() = default;
 
     Kind kind;
+    bool queued = false;           // waiting in the world's queue for the next sync
     uint64_t serial = 0;           // order of arrival in the world: orders pairs and events
+    uint64_t seenCount = 0;        // the transform's change count when the world last placed this
+    size_t watchAt = 0;            // its place in the world's watch for edits of its kind
     GameObject* owner = nullptr;   // the component's object
     Transform* transform = nullptr;  // the owner's, kept to spare the sync a hop per component
     Collider* collider = nullptr;  // null for a body
@@ -58,7 +63,7 @@ struct ColliderState : Entry {
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btCollisionObject> object;
     // What the Bullet side was built from.
-    Vec3 center, size, halfExtents;
+    Vec3 halfExtents;
     bool isTrigger = false;
 };
 
@@ -80,7 +85,8 @@ struct BodyState : Entry {
     std::vector<ColliderState*> parts;  // by serial; compound child i is parts[i]
     std::vector<PartPose> builtPoses;
     btTransform comOffset = btTransform::getIdentity();  // body frame within the rigid body's frame
-    bool inWorld = false;
+    bool built = false;
+    bool inWorld = false;  // in Bullet's world: not while kinematic without parts (it meets nothing)
     bool shapeDirty = true;
     bool partsMoved = false;
     bool wasActive = false;
@@ -103,7 +109,63 @@ struct ControllerState : Entry {
     std::unique_ptr<btCollisionObject> query;  // never in the world: carries shapes for contact tests
     // As built, with the object's scale applied.
     float radius = -1, height = -1, skin = -1;
-    float fieldRadius = -1, fieldHeight = -1, fieldSkin = -1;
+};
+
+/// The fields of a component as the world last took them, packed beside a pointer to it so that
+/// the search for edits reads little more than the components themselves.
+template <class C, class Fields>
+class EditWatch {
+public:
+    void Add(const C& c, Entry& e) {
+        e.watchAt = items_.size();
+        items_.push_back({&c, &e, Fields(c)});
+    }
+    void Remove(const Entry& e) {
+        Item& gone = items_[e.watchAt];
+        gone = items_.back();
+        gone.entry->watchAt = e.watchAt;
+        items_.pop_back();
+    }
+    void Seen(const Entry& e) {
+        Item& item = items_[e.watchAt];
+        item.seen = Fields(*item.component);
+    }
+    template <class Fn>
+    void ForEachEdited(Fn&& fn) const {
+        for (const Item& item : items_)
+            if (!(Fields(*item.component) == item.seen)) fn(*item.entry);
+    }
+
+private:
+    struct Item {
+        const C* component;
+        Entry* entry;
+        Fields seen;
+    };
+    std::vector<Item> items_;
+};
+
+struct ColliderFields {
+    explicit ColliderFields(const BoxCollider& c) : center(c.center), size(c.size), isTrigger(c.isTrigger) {}
+    Vec3 center, size;
+    bool isTrigger;
+    friend bool operator==(const ColliderFields&, const ColliderFields&) = default;
+};
+
+struct BodyFields {
+    explicit BodyFields(const Rigidbody& r)
+        : velocity(r.velocity), mass(r.mass), drag(r.drag), angularDrag(r.angularDrag), useGravity(r.useGravity),
+          isKinematic(r.isKinematic), freezeRotation(r.freezeRotation) {}
+    Vec3 velocity;
+    float mass, drag, angularDrag;
+    bool useGravity, isKinematic, freezeRotation;
+    friend bool operator==(const BodyFields&, const BodyFields&) = default;
+};
+
+struct ControllerFields {
+    explicit ControllerFields(const CharacterController& c) : radius(c.radius), height(c.height), skinWidth(c.skinWidth) {}
+    float radius, height, skinWidth;
+    friend bool operator==(const ControllerFields&, const ControllerFields&) = default;
 };
 
 /// A trigger overlap between two colliders, by serial (a < b).
@@ -125,10 +187,10 @@ public:
 
 /// Reaches the private parts of the physics components.
 struct WorldAccess {
-    static Entry*& EntryOf(Collider& c) { return c.entry_; }
-    static BodyState*& StateOf(Rigidbody& r) { return r.state_; }
-    static Vec3& PendingForce(Rigidbody& r) { return r.pendingForce_; }
-    static CollisionFlags& Flags(CharacterController& c) { return c.lastFlags_; }
+    static Entry*& EntryOf(Collider& c) { return c.entry_.value; }
+    static BodyState*& StateOf(Rigidbody& r) { return r.state_.value; }
+    static Vec3& PendingForce(Rigidbody& r) { return r.pendingForce_.value; }
+    static CollisionFlags& Flags(CharacterController& c) { return c.lastFlags_.value; }
 };
 
 struct WorldImpl {
@@ -152,10 +214,32 @@ struct WorldImpl {
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<std::unique_ptr<ControllerState>> controllers;
     std::vector<Overlap> overlaps;  // sorted
-    std::vector<Transform*> touched;
+
+    // What the next sync visits: entries moved, added, rebound or edited, by kind, and those a
+    // controller's move left for later because it cannot meet them.
+    // Opened with the first entry: an engine whose scenes have no physics keeps no journal for it.
+    std::optional<ChangeJournal::Reader> changeReader;
+    std::unordered_map<const Transform*, std::vector<Entry*>> onTransform;
+    std::vector<Entry*> queued[3];
+    std::vector<Entry*> held;
+    const Entry* heldFor = nullptr;  // the controller whose move left them
+    std::vector<Transform*> changed;
+    EditWatch<BoxCollider, ColliderFields> colliderEdits;
+    EditWatch<Rigidbody, BodyFields> bodyEdits;
+    EditWatch<CharacterController, ControllerFields> controllerEdits;
 
     // world_sync.cpp
-    void Sync();
+    /// Brings what changed into Bullet; what a moving controller carries may wait (`mover`).
+    void Sync(const ControllerState* mover = nullptr);
+    /// Queues the entries on transforms the journal lists as moved since the last read.
+    void CollectMoved();
+    void Track(Entry& e);
+    /// The component's fields as they are now count as taken.
+    void Seen(const Entry& e);
+    void Untrack(Entry& e);
+    void Queue(Entry& e);
+    void QueueEdited();
+    void MarkShapeDirty(BodyState& bs);
     void SyncCollider(ColliderState& cs);
     void SyncBody(BodyState& bs);
     void SyncController(ControllerState& ks);
@@ -177,6 +261,8 @@ struct WorldImpl {
     void ForgetOverlaps(uint64_t serial);
 };
 
+/// A box shape for a collider or a query, its edges kept sharp.
+std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents);
 /// The pose of a part in its rigid body's frame, from local poses only (no world round trip).
 BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransform);
 /// Calls `hook` on every enabled component of an active object, tolerating changes made by hooks.

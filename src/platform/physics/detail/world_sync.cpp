@@ -18,6 +18,7 @@ constexpr float MIN_SKIN = 0.001f;
 constexpr float WAKE_MARGIN = 0.05f;
 
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+}  // namespace
 
 std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents) {
     Vec3 h = Abs(halfExtents);
@@ -28,6 +29,8 @@ std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents) {
     box->setMargin(std::min(box->getMargin(), BOX_MARGIN));
     return box;
 }
+
+namespace {
 
 /// Bullet scales velocity by (1 - d)^dt each step; this d gives 1 / (1 + drag × dt) per fixed step.
 float DampingOf(float drag) {
@@ -123,13 +126,104 @@ BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransf
     return {Scale(bodyScale, p), r, Abs(Scale(Scale(bodyScale, scale), c.size) * 0.5f)};
 }
 
-void WorldImpl::Sync() {
-    touched.clear();
-    for (auto& cs : colliders) SyncCollider(*cs);
-    for (auto& bs : bodies) SyncBody(*bs);
-    for (auto& ks : controllers) SyncController(*ks);
-    // Read by every loop above, so cleared only now.
-    for (Transform* t : touched) t->hasChanged = false;
+void WorldImpl::Track(Entry& e) {
+    if (!changeReader) changeReader = engine.Changes().Open();
+    onTransform[e.transform].push_back(&e);
+    switch (e.kind) {
+        case Entry::Kind::Collider: colliderEdits.Add(*static_cast<ColliderState&>(e).box, e); break;
+        case Entry::Kind::Body: bodyEdits.Add(*static_cast<BodyState&>(e).rb, e); break;
+        case Entry::Kind::Controller: controllerEdits.Add(*static_cast<ControllerState&>(e).controller, e); break;
+    }
+    Queue(e);
+}
+
+void WorldImpl::Seen(const Entry& e) {
+    switch (e.kind) {
+        case Entry::Kind::Collider: colliderEdits.Seen(e); break;
+        case Entry::Kind::Body: bodyEdits.Seen(e); break;
+        case Entry::Kind::Controller: controllerEdits.Seen(e); break;
+    }
+}
+
+void WorldImpl::Untrack(Entry& e) {
+    if (auto it = onTransform.find(e.transform); it != onTransform.end()) {
+        std::erase(it->second, &e);
+        if (it->second.empty()) onTransform.erase(it);
+    }
+    switch (e.kind) {
+        case Entry::Kind::Collider: colliderEdits.Remove(e); break;
+        case Entry::Kind::Body: bodyEdits.Remove(e); break;
+        case Entry::Kind::Controller: controllerEdits.Remove(e); break;
+    }
+    if (e.queued) {
+        std::erase(queued[static_cast<int>(e.kind)], &e);
+        std::erase(held, &e);
+        e.queued = false;
+    }
+    if (heldFor == &e) heldFor = nullptr;
+}
+
+void WorldImpl::Queue(Entry& e) {
+    if (e.queued) return;
+    e.queued = true;
+    queued[static_cast<int>(e.kind)].push_back(&e);
+}
+
+void WorldImpl::MarkShapeDirty(BodyState& bs) {
+    bs.shapeDirty = true;
+    Queue(bs);
+}
+
+void WorldImpl::QueueEdited() {
+    // Fields are plain members, so an edit shows only here: one compare per component.
+    auto queue = [this](Entry& e) { Queue(e); };
+    colliderEdits.ForEachEdited(queue);
+    bodyEdits.ForEachEdited(queue);
+    controllerEdits.ForEachEdited(queue);
+}
+
+void WorldImpl::CollectMoved() {
+    changed.clear();
+    if (!changeReader) return;
+    engine.Changes().Read(*changeReader, changed);
+    for (const Transform* t : changed) {
+        auto it = onTransform.find(t);
+        if (it == onTransform.end()) continue;
+        for (Entry* e : it->second)
+            if (e->seenCount != t->ChangeCount()) Queue(*e);
+    }
+}
+
+void WorldImpl::Sync(const ControllerState* mover) {
+    CollectMoved();
+    QueueEdited();
+    // What one controller carries may wait only for that controller's moves.
+    if (mover != heldFor) {
+        for (Entry* e : held) queued[static_cast<int>(e->kind)].push_back(e);
+        held.clear();
+        heldFor = mover;
+    }
+    // Colliders first, as they bind to bodies that then build; each kind in order of arrival,
+    // so Bullet sees the same calls in the same order whatever moved first.
+    for (int kind = 0; kind < 3; ++kind) {
+        std::vector<Entry*> work;
+        work.swap(queued[kind]);
+        std::sort(work.begin(), work.end(), [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
+        for (Entry* e : work) {
+            // The move cannot meet what it carries: that follows at the step or the next full sync.
+            if (mover && e != mover && e->transform->IsChildOf(*mover->transform)) {
+                held.push_back(e);
+                continue;
+            }
+            e->queued = false;
+            switch (e->kind) {
+                case Entry::Kind::Collider: SyncCollider(static_cast<ColliderState&>(*e)); break;
+                case Entry::Kind::Body: SyncBody(static_cast<BodyState&>(*e)); break;
+                case Entry::Kind::Controller: SyncController(static_cast<ControllerState&>(*e)); break;
+            }
+            Seen(*e);
+        }
+    }
 }
 
 BodyState* WorldImpl::FindBody(const Collider& c) const {
@@ -141,12 +235,9 @@ BodyState* WorldImpl::FindBody(const Collider& c) const {
 }
 
 void WorldImpl::SyncCollider(ColliderState& cs) {
-    // This runs for every collider before every step and move: the common case must be cheap.
     BoxCollider& c = *cs.box;
     Transform& t = *cs.transform;
-    if (!cs.needsBind && !t.hasChanged && c.center == cs.center && c.size == cs.size && c.isTrigger == cs.isTrigger)
-        return;
-    touched.push_back(&t);
+    cs.seenCount = t.ChangeCount();
 
     BodyState* body = FindBody(c);
     bool part = body && !c.isTrigger;
@@ -154,11 +245,10 @@ void WorldImpl::SyncCollider(ColliderState& cs) {
         cs.isTrigger = c.isTrigger;
         Bind(cs, body, part);
     }
-    cs.center = c.center;
-    cs.size = c.size;
     cs.needsBind = false;
     if (cs.part) {
         cs.body->partsMoved = true;
+        Queue(*cs.body);
         return;
     }
     Vec3 he = c.WorldHalfExtents();
@@ -188,7 +278,7 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
     }
     if (cs.part && cs.body) {
         std::erase(cs.body->parts, &cs);
-        cs.body->shapeDirty = true;
+        MarkShapeDirty(*cs.body);
     }
     cs.body = body;
     cs.part = part;
@@ -197,7 +287,7 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
         auto at = std::lower_bound(parts.begin(), parts.end(), cs.serial,
                                    [](const ColliderState* p, uint64_t s) { return p->serial < s; });
         parts.insert(at, &cs);
-        body->shapeDirty = true;
+        MarkShapeDirty(*body);
         return;
     }
     const bool trigger = cs.isTrigger;
@@ -221,20 +311,20 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
 void WorldImpl::SyncBody(BodyState& bs) {
     Rigidbody& rb = *bs.rb;
     Transform& t = *bs.transform;
-    const bool moved = t.hasChanged;
-    if (moved) touched.push_back(&t);
+    const bool moved = t.ChangeCount() != bs.seenCount;
+    bs.seenCount = t.ChangeCount();
     if (bs.partsMoved) {
         bs.partsMoved = false;
         if (bs.builtPoses.size() != bs.parts.size()) bs.shapeDirty = true;
         for (size_t i = 0; !bs.shapeDirty && i < bs.parts.size(); ++i)
             if (!(PartPoseOf(*bs.parts[i]->box, t) == bs.builtPoses[i])) bs.shapeDirty = true;
     }
-    if (bs.shapeDirty || rb.isKinematic != bs.kinematic || !bs.inWorld) {
+    if (bs.shapeDirty || rb.isKinematic != bs.kinematic || !bs.built) {
         RebuildBody(bs);
         return;
     }
     ApplyBodySettings(bs);
-    if (!moved) return;
+    if (!moved || !bs.inWorld) return;
     btRigidBody& body = *bs.object;
     btTransform pose = BodyPoseOf(bs);
     body.setWorldTransform(pose);
@@ -288,8 +378,10 @@ void WorldImpl::RebuildBody(BodyState& bs) {
     body.setInterpolationAngularVelocity(angular);
     body.clearForces();
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    world.addRigidBody(&body, group, MaskOf(group));
-    bs.inWorld = true;
+    // A carried brick is such a body: out of Bullet, it costs the step nothing.
+    bs.inWorld = !(bs.kinematic && bs.parts.empty());
+    if (bs.inWorld) world.addRigidBody(&body, group, MaskOf(group));
+    bs.built = true;
     bs.shapeDirty = false;
     bs.wasActive = true;
     bs.useGravity = !rb.useGravity;  // forces the settings below to be applied
@@ -355,12 +447,18 @@ void WorldImpl::WriteBack() {
             Rigidbody& rb = *bs->rb;
             btTransform pose = body.getWorldTransform() * bs->comOffset.inverse();
             Transform& t = rb.GetTransform();
+            const uint64_t before = t.ChangeCount();
             t.SetPosition(FromBt(pose.getOrigin()));
             t.SetRotation(FromBt(pose.getRotation()));
-            // Our own write, not a move by the game.
-            t.hasChanged = false;
+            // Our own write, not a move by the game: the body and its parts, placed as one, were
+            // up to date and still are (everyone else still sees the count go up).
+            const uint64_t written = t.ChangeCount() - before;
+            bs->seenCount = t.ChangeCount();
+            for (ColliderState* p : bs->parts)
+                if (p->seenCount + written == p->transform->ChangeCount()) p->seenCount = p->transform->ChangeCount();
             rb.velocity = FromBt(body.getLinearVelocity());
             bs->lastVelocity = rb.velocity;
+            bodyEdits.Seen(*bs);
         }
         bs->wasActive = active;
     }
@@ -378,12 +476,7 @@ void WorldImpl::WakeAround(const btCollisionObject& object) {
 void WorldImpl::SyncController(ControllerState& ks) {
     CharacterController& cc = *ks.controller;
     Transform& t = *ks.transform;
-    bool edited = cc.radius != ks.fieldRadius || cc.height != ks.fieldHeight || cc.skinWidth != ks.fieldSkin;
-    if (!t.hasChanged && !edited && ks.object) return;
-    touched.push_back(&t);
-    ks.fieldRadius = cc.radius;
-    ks.fieldHeight = cc.height;
-    ks.fieldSkin = cc.skinWidth;
+    ks.seenCount = t.ChangeCount();
 
     // The capsule stays upright: radius scales with the wider horizontal axis, height with y.
     Vec3 s = Abs(t.LossyScale());
