@@ -35,8 +35,8 @@ EngineConfig MakeConfig(const HarnessOptions& o, const std::filesystem::path& da
     c.platform.input = o.input;
     c.platform.audio = o.audio;
     c.platform.services = [calls](Engine& e) { return FakeServices::Make(e, calls); };
-    // Tests must never start a browser: addresses are only recorded.
-    c.platform.openUrl = nullptr;
+    // Tests must never start a browser: addresses are recorded, and given to the test if it asks.
+    c.platform.openUrl = o.openUrl;
     c.device.operatingSystem = o.operatingSystem;
     c.device.is64Bit = o.is64Bit ? 1 : 0;
     c.device.screenWidth = o.screenWidth;

@@ -24,6 +24,8 @@ struct HarnessOptions {
     /// The headless platform with the recording services; a test may give its own input or audio.
     std::function<std::unique_ptr<InputSource>()> input;
     std::function<std::unique_ptr<AudioBackend>()> audio;
+    /// Where opened addresses go besides the device's record; never a browser.
+    std::function<void(const std::string&)> openUrl;
 };
 
 /// A directory removed with everything in it when the object dies.

@@ -43,7 +43,7 @@ Component* LookupComponent(SlotId id) { return current ? current->components_.Ge
 Engine::Engine(EngineConfig config)
     : previous_(current),
       platformName_(config.platform.name),
-      device_(config.device),
+      device_(config.device, std::move(config.platform.openUrl)),
       resourceDir_(config.resourceDir.empty() ? DefaultResourceDir() : config.resourceDir),
       documents_(std::make_unique<scene::DocumentCache>()) {
     resourceRoots_.push_back(resourceDir_);
@@ -53,7 +53,6 @@ Engine::Engine(EngineConfig config)
 
 void Engine::MakeSystems(Platform& platform) {
     inputSource_ = platform.input ? platform.input() : std::make_unique<ScriptedInput>();
-    if (platform.openUrl) device_.SetUrlOpener(std::move(platform.openUrl));
     // In frame order: services' events (1), physics (5), pointer events before components (6),
     // sound, then whatever the platform adds (8).
     AddSystem(platform.services ? platform.services(*this) : std::make_unique<Services>(*this));

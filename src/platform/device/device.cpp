@@ -13,13 +13,14 @@ extern char** environ;
 
 namespace qb {
 
-Device::Device(const DeviceConfig& config)
+Device::Device(const DeviceConfig& config, UrlOpener opener)
     : operatingSystem_(config.operatingSystem.empty() ? HostOperatingSystem() : config.operatingSystem),
       is64Bit_(config.is64Bit < 0 ? sizeof(void*) == 8 : config.is64Bit != 0),
       dataDir_(config.dataDir.empty() ? DefaultDataDir() : config.dataDir),
       screenWidth_(config.screenWidth),
       screenHeight_(config.screenHeight),
-      resolution_{config.screenWidth, config.screenHeight, true} {}
+      resolution_{config.screenWidth, config.screenHeight, true},
+      urlOpener_(std::move(opener)) {}
 
 void Device::SetScreenSize(int width, int height) {
     screenWidth_ = width;

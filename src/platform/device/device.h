@@ -24,7 +24,8 @@ class Device {
 public:
     using UrlOpener = std::function<void(const std::string&)>;
 
-    explicit Device(const DeviceConfig& config = {});
+    /// `opener` hands addresses to a browser; without one they are only recorded.
+    explicit Device(const DeviceConfig& config = {}, UrlOpener opener = {});
 
     const std::string& OperatingSystem() const { return operatingSystem_; }
     bool Is64Bit() const { return is64Bit_; }
@@ -43,7 +44,6 @@ public:
 
     /// Opens an address in the browser through the opener; recorded either way.
     void OpenURL(const std::string& url);
-    void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
     const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
 
     static std::string HostOperatingSystem();

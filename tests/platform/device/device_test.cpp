@@ -90,11 +90,11 @@ TEST(Device, TheOpenerGetsTheAddressAsOneArgumentAndNoShell) {
 }
 
 TEST(Device, OpenUrlGoesThroughTheEngine) {
-    test::Harness h;
     std::vector<std::string> opened;
-    h.GetEngine().GetDevice().SetUrlOpener([&](const std::string& u) { opened.push_back(u); });
+    test::Harness h({.openUrl = [&](const std::string& u) { opened.push_back(u); }});
     Application::OpenURL("https://example.test/policy/quenbrook.html");
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.test/policy/quenbrook.html"});
+    EXPECT_EQ(h.GetEngine().GetDevice().OpenedUrls(), opened) << "and recorded";
 }
 
 }  // namespace
