@@ -7,6 +7,9 @@
 #include "hud/hud.h"
 #include "platform/core/component_type.h"
 #include "platform/register.h"
+#include "runner/main_character.h"
+#include "shop/camera_parent.h"
+#include "shop/pick_up.h"
 
 namespace qb {
 
@@ -18,6 +21,10 @@ void RegisterGameComponents() {
     registry.Register<AudioEffects>("AudioEffects");
     registry.Register<HUD>("HUD");
     registry.Register<Bonus>("Bonus");
+    registry.Register<MainCharacter>("MainCharacter");
+    registry.Register<Env>("Env");
+    registry.Register<CameraParent>("CameraParent");
+    registry.Register<PickUp>("PickUp");
 }
 
 }  // namespace qb

@@ -1,0 +1,163 @@
+#pragma once
+// The runner: the player's character. It runs forward by itself, carries its bricks as a stack,
+// builds floor, stair and ladder pieces while a build button is held, meets the course through its
+// contacts, turns with the course, and ends the level in death or in a multiplier zone.
+//
+// One component, its operations in one file per concern:
+//   main_character.cpp  set-up, the frame update, camera follow, animation states
+//   brick_stack.cpp     AddBrick, DeleteBrick, DropBricks, DropFiveBricks
+//   building.cpp        BuildFloor, BuildStair, BuildLadder and their sequences
+//   contacts.cpp        trigger and controller contacts, hits, turns, death
+//   finish.cpp          multiplier zones, TryEndGame, LevelFinished
+//   skins.cpp           ChangeCharacter, ChangeColor, ChangeBrick
+#include <string>
+#include <vector>
+
+#include "platform/anim/animator.h"
+#include "platform/core/component_type.h"
+#include "platform/core/object.h"
+#include "platform/core/sequence.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/material.h"
+
+namespace qb {
+
+class MainCharacter : public Component {
+public:
+    /// The runner of the loaded level scene; null until one is created.
+    static MainCharacter* Instance() { return instance_.Get(); }
+
+    // --- Motion ---------------------------------------------------------------------------------
+    float walkSpeed = 3;
+    Vec3 moveDirection{0, -0.5f, 1};
+    float gravity = -1.25f;
+    bool highGravity = false;
+    Ref<CharacterController> controller;
+    Ref<Rigidbody> rigidBody;
+
+    // --- Progress and camera ----------------------------------------------------------------------
+    Ref<GameObject> finishLine;
+    float distanceFromStart = 0;
+    Ref<GameObject> cam;
+    Vec3 cameraOffset;
+    Ref<GameObject> cameraRefPoint;
+    Ref<GameObject> parent;
+    int phase = 0;
+    bool rotating = false;
+    Ref<GameObject> rotObject;
+
+    // --- Run state ----------------------------------------------------------------------------------
+    bool once = true;
+    bool dead = false;
+    bool hit = false;
+    bool canBuild = true;
+    bool startedBuilding = false;
+    bool finish = false;
+    bool afterOne = false;
+    bool reachedX = false;
+
+    // --- Bricks and building -------------------------------------------------------------------------
+    /// The carried stack, bottom first; entry 0 is the base brick (set by ChangeBrick).
+    std::vector<Ref<GameObject>> bricks;
+    int picked = 0;
+    /// The ladder pieces laid since the list was last released; empty is "none".
+    std::vector<Ref<Rigidbody>> activeLadders;
+    Ref<GameObject> floor;
+    Ref<GameObject> stair;
+    Ref<GameObject> ladder;
+    Ref<GameObject> brickPicks;
+
+    // --- Looks -------------------------------------------------------------------------------------
+    MaterialPtr wrongMaterial;
+    MaterialPtr characterMaterial;
+    Ref<GameObject> particle;
+    /// Index 0 the runner's, index 1 the pick screen preview's (given by the camera rig).
+    std::vector<Ref<Animator>> animators;
+
+    // --- Skins -------------------------------------------------------------------------------------
+    std::vector<Ref<GameObject>> characters;
+    /// The skeleton mapping per character, by name; the animators take it as their avatar.
+    std::vector<std::string> avatars;
+    std::vector<Ref<GameObject>> char1Stuff;
+    std::vector<Ref<GameObject>> charactersPreview;
+    std::vector<Ref<GameObject>> bricksPreview;
+    std::vector<Ref<GameObject>> brickSkins;
+    std::vector<Ref<GameObject>> floorSkins;
+    std::vector<Ref<GameObject>> stairSkins;
+    std::vector<Ref<GameObject>> ladderSkins;
+
+    /// 0.076874994: one brick's height on the stack.
+    static constexpr float BRICK_STEP = 0.076874994f;
+
+    static void Reflect(TypeBuilder<MainCharacter>& t);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnTriggerEnter(Collider& other) override;
+    void OnControllerColliderHit(const ControllerHit& hit) override;
+
+    // main_character.cpp
+    void SetAnimationState(const std::string& state);
+    void PlayAnimAfterTime(std::string animName, float waitTime);
+
+    // brick_stack.cpp
+    void AddBrick();
+    void DeleteBrick();
+    void DropBricks();
+    void DropFiveBricks();
+
+    // building.cpp
+    void BuildFloor();
+    void BuildStair();
+    void BuildLadder();
+
+    // contacts.cpp
+    Sequence Hit();
+    void EndHit();
+    void Dead();
+
+    // finish.cpp
+    void TryEndGame();
+    void LevelFinished(int x);
+
+    // skins.cpp
+    void ChangeCharacter();
+    void ChangeColor();
+    void ChangeBrick(bool initCall);
+
+private:
+    // main_character.cpp
+    void ReadBuildInput();
+    void FollowCamera();
+    Sequence PlayAnimAfterTimeSequence(std::string animName, float waitTime);
+
+    // building.cpp
+    Sequence ReinitBuild(std::string buildState);
+    Sequence MoveUp(Ref<BoxCollider> collider);
+    Sequence DropRigidBodyAfterTime(Ref<Rigidbody> rig, float time);
+
+    // contacts.cpp
+    Sequence DestroyDiamond(Ref<GameObject> obj);
+    Sequence UnparentCamera(int newPhase);
+    void Turn(GameObject& trigger);
+
+    // finish.cpp
+    void MultiplierZone(const std::string& name);
+
+    static inline Ref<MainCharacter> instance_;
+};
+
+/// Hides a decoration object on 32-bit processes.
+class Env : public Component {
+public:
+    Ref<GameObject> env;
+
+    static void Reflect(TypeBuilder<Env>& t) { t.Field("env", &Env::env); }
+    void Start() override;
+};
+
+}  // namespace qb
