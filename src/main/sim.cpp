@@ -4,7 +4,9 @@
 
 #include "game/register.h"
 #include "game/singleton.h"
+#include "main/autoplay.h"
 #include "main/options.h"
+#include "runner/main_character.h"
 #include "platform/app/headless.h"
 #include "platform/core/log.h"
 #include "platform/device/screen_capture.h"
@@ -22,6 +24,14 @@ void ReportOpenedLevel(const Engine& engine) {
     std::printf("opened %s (level %d)\n", engine.ActiveSceneName().c_str(), manager->currentLevel);
 }
 
+/// The level number the finished or failed level had: a finish has already counted the next one.
+int LevelShown() {
+    const Singleton* manager = Singleton::Instance();
+    const MainCharacter* runner = MainCharacter::Instance();
+    if (!manager) return 0;
+    return runner && runner->reachedX ? manager->currentLevel - 1 : manager->currentLevel;
+}
+
 }  // namespace
 
 int RunSim(const CommonOptions& options, int frames, const std::string& captureFile) {
@@ -37,10 +47,21 @@ int RunSim(const CommonOptions& options, int frames, const std::string& captureF
     std::string error;
     if (!engine.LoadSceneNow("Boot", &error)) return 1;
     HeadlessDriver driver(engine);
+    Autoplay player(engine, *dynamic_cast<ScriptedInput*>(engine.GetInputSource()));
+    bool reported = false;
     for (int i = 0; i < frames; ++i) {
         bool loading = engine.SceneLoadPending();
+        player.BeforeFrame();
         driver.Step();
-        if (loading) ReportOpenedLevel(engine);
+        if (loading) {
+            ReportOpenedLevel(engine);
+            player.Reset();
+            reported = false;
+        }
+        if (player.Result() && !reported) {
+            reported = true;
+            std::printf("%s level %d: %s\n", engine.ActiveSceneName().c_str(), LevelShown(), player.Result()->c_str());
+        }
     }
     std::printf("ran %d frames, scene %s, %zu objects\n", frames, engine.ActiveSceneName().c_str(),
                 engine.ObjectCount());
