@@ -64,6 +64,7 @@ struct EarlySkinApplier : Component {
 enum class StartOrder { RigFirst, RunnerFirst };
 
 inline const char* OrderName(StartOrder o) { return o == StartOrder::RigFirst ? "RigFirst" : "RunnerFirst"; }
+inline void PrintTo(StartOrder o, std::ostream* out) { *out << OrderName(o); }
 
 class SkinsGame : public RunnerGame {
 public:

@@ -11,6 +11,7 @@ struct CharacterCase {
     std::set<int> shown;
     bool extraParts;
 };
+void PrintTo(const CharacterCase& c, std::ostream* out) { *out << "character " << c.character; }
 
 class CharacterChoice : public ::testing::TestWithParam<std::tuple<CharacterCase, StartOrder>> {
 protected:
