@@ -70,9 +70,10 @@ class SkinsGame : public RunnerGame {
 public:
     explicit SkinsGame(StartOrder order, nlohmann::json extra = nlohmann::json::array(),
                        nlohmann::json runnerFields = nlohmann::json::object())
-        : RunnerGame(Course(order, std::move(extra)), {}, WithPicks(std::move(runnerFields))), order_(order) {}
+        : RunnerGame(Course(order, std::move(extra)), {}, RunnerFields(order, std::move(runnerFields))),
+          order_(order) {}
 
-    /// Opens a level scene with this choice applied before its first frame, in the chosen order.
+    /// Opens a level scene and applies this choice as the runner's start does, in the chosen start order.
     MainCharacter& OpenWith(int character, int color, int brick) {
         if (!Singleton::Instance()) h.LoadScene("Boot");
         Singleton& gm = Gm();
@@ -82,6 +83,9 @@ public:
         EarlySkinApplier::ran = false;
         MainCharacter& runner = OpenLevel();
         if (order_ == StartOrder::RigFirst) {
+            EXPECT_EQ(runner.charactersPreview.size(), 9u) << "the rig was meant to start first";
+            runner.SetEnabled(true);
+            h.Step();
             runner.ChangeCharacter();
             runner.ChangeBrick(true);
         } else {
@@ -120,8 +124,10 @@ private:
         }
         return PickUpCourse(std::move(extra));
     }
-    static nlohmann::json WithPicks(nlohmann::json fields) {
+    // For the rig to start first the runner waits, disabled, until the rig has.
+    static nlohmann::json RunnerFields(StartOrder order, nlohmann::json fields) {
         fields.emplace("brickPicks", "Course/BrickPicks");
+        if (order == StartOrder::RigFirst) fields["enabled"] = false;
         return fields;
     }
 
