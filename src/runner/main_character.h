@@ -148,6 +148,10 @@ private:
     // finish.cpp
     void MultiplierZone(const std::string& name);
 
+    // skins.cpp
+    // The preview models are the camera rig's; whichever of the two starts first takes them over.
+    void TakePreviewFromRig();
+
     static inline Ref<MainCharacter> instance_;
 };
 

@@ -32,11 +32,14 @@ public:
     void ShowPickScene();
     void HidePickScene();
     void SetChar1Visibility();
+    /// Gives the runner this rig's preview models and preview animator; only the first call acts.
+    void HandPreviewToRunner();
 
     Vec3 StartPosition() const { return startPosition_; }
 
 private:
     Vec3 startPosition_;
+    bool handed_ = false;
     static inline Ref<CameraParent> instance_;
 };
 

@@ -39,15 +39,17 @@ inline nlohmann::json FlatCourse(float length = 60) {
 class RunnerGame {
 public:
     /// Every level scene holds `course` (objects placed under "Course"); the runner starts at the origin.
-    explicit RunnerGame(nlohmann::json course = FlatCourse(), HarnessOptions options = {}) : h(options) {
+    /// `runnerFields` sets more of the runner's fields by scene path ("brickPicks": "Course/BrickPicks").
+    explicit RunnerGame(nlohmann::json course = FlatCourse(), HarnessOptions options = {},
+                        nlohmann::json runnerFields = nlohmann::json::object())
+        : h(options) {
+        nlohmann::json fields = {{"finishLine", "Course/FinishLine"}, {"cam", "CameraRig"}};
+        fields.update(runnerFields);
         nlohmann::json scene = {{"objects",
                                  {{{"name", "Course"}, {"children", course}},
                                   {{"prefab", "Prefabs/Runner"},
                                    {"name", "Runner"},
-                                   {"overrides",
-                                    {{"Character",
-                                      {{"components",
-                                        {{"MainCharacter", {{"finishLine", "Course/FinishLine"}, {"cam", "CameraRig"}}}}}}}}}},
+                                   {"overrides", {{"Character", {{"components", {{"MainCharacter", fields}}}}}}}},
                                   {{"prefab", "Prefabs/CameraRig"}, {"name", "CameraRig"}},
                                   {{"prefab", "Prefabs/AudioEffects"}},
                                   {{"prefab", "Prefabs/HUD"}}}}};
