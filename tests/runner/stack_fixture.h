@@ -43,6 +43,7 @@ class StackTest : public ::testing::Test {
 protected:
     /// Opens a level on `course` with brick skin `skin` carried and built with.
     MainCharacter& Ready(int skin = 0, nlohmann::json course = FlatCourse()) {
+        game.reset();
         game = std::make_unique<RunnerGame>(std::move(course));
         MainCharacter& r = game->OpenLevel(2);
         game->Gm().currentBrick = skin;
