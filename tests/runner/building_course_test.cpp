@@ -34,6 +34,8 @@ struct Crossing {
     float topY;        // the height of the far side
 };
 
+void PrintTo(const Crossing& c, std::ostream* os) { *os << c.name; }
+
 class BuildingCourseTest : public StackTest, public ::testing::WithParamInterface<std::tuple<Crossing, int>> {
 protected:
     nlohmann::json CourseOf(Held held) {

@@ -187,6 +187,9 @@ TEST_F(BuildingTest, HoldingFloorWithThreeBricksLaysOnePiecePerCoolDownThenEndsT
         double coolDownEnds = Time::Now() + 0.175;
         StepToJustBefore(coolDownEnds);
         EXPECT_FALSE(r.canBuild);
+        // The previous piece's cool-down has not ended the run: this one's kept canBuild clear.
+        EXPECT_TRUE(r.startedBuilding);
+        EXPECT_EQ(r.gravity, -0.3425f);
         Step();
         // The cool-down ends after this frame's call; the next frame's call lays the piece.
         EXPECT_TRUE(r.canBuild);
