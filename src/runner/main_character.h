@@ -135,6 +135,11 @@ private:
     void FollowCamera();
     Sequence PlayAnimAfterTimeSequence(std::string animName, float waitTime);
 
+    // brick_stack.cpp
+    void RestoreBaseBrick();
+    /// A copy of a dropped base brick, left inactive where the base brick sits, for the next pick-up.
+    Ref<GameObject> spareBaseBrick_;
+
     // building.cpp
     Sequence ReinitBuild(std::string buildState);
     Sequence MoveUp(Ref<BoxCollider> collider);
