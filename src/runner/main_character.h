@@ -144,6 +144,8 @@ private:
     Sequence DestroyDiamond(Ref<GameObject> obj);
     Sequence UnparentCamera(int newPhase);
     void Turn(GameObject& trigger);
+    void PivotParentOnCharacter();
+    Ref<GameObject> turnTrigger_;
 
     // finish.cpp
     void MultiplierZone(const std::string& name);
