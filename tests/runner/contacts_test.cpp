@@ -216,8 +216,8 @@ TEST(FinishLine, OnlyTheFirstCrossingHidesProgressAndShowsTheBuildPanel) {
     EXPECT_EQ(panel.PlayingClip(), "BuildAnimation");
 
     panel.Stop();
-    g.RunFor(1);
-    ASSERT_GT(g.Position().z, 2.2f);
+    // Just past the second line, well within the clip's length.
+    ASSERT_TRUE(g.RunUntil([&] { return g.Position().z > 1.8f; }));
     EXPECT_FALSE(panel.IsPlaying());
     EXPECT_TRUE(r.finish);
 }
