@@ -149,6 +149,8 @@ private:
     Sequence DestroyDiamond(Ref<GameObject> obj);
     Sequence UnparentCamera(int newPhase);
     void Turn(GameObject& trigger);
+    void PivotParentOnCharacter();
+    Ref<GameObject> turnTrigger_;
 
     // finish.cpp
     void MultiplierZone(const std::string& name);
