@@ -24,6 +24,17 @@ bool FloorShowsReleased() { return ButtonImage("FloorButton").GetSprite() == Hud
 float ProgressShown() { return Hud().progress->GetComponent<Image>()->fillAmount; }
 int RunnerState(MainCharacter& r) { return r.animators[0]->GetInteger("state"); }
 
+TEST_F(RunnerTest, SetUpTakesItsPartsAndMeasuresFromTheStart) {
+    MainCharacter& runner = OpenLevel();
+    EXPECT_EQ(runner.controller.Get(), Character().GetComponent<CharacterController>());
+    EXPECT_EQ(runner.rigidBody.Get(), Character().GetComponent<Rigidbody>());
+    ASSERT_TRUE(runner.parent);
+    EXPECT_EQ(runner.parent->Name(), "Runner");
+    // The rig stands at (0, 4.5, -5.5), the runner at the origin, the finish line at (0, 0.5, 160).
+    EXPECT_EQ(runner.cameraOffset, (Vec3{0, -4.5f, 5.5f}));
+    EXPECT_FLOAT_EQ(runner.distanceFromStart, std::sqrt(0.25f + 160 * 160));
+}
+
 // --- While paused and on the first frame ---------------------------------------------------------
 
 TEST(RunnerPaused, SinksByItsPullScaledByWalkSpeedAndDoesNothingElse) {
@@ -94,6 +105,15 @@ TEST_F(RunnerTest, RunsAlongItsForwardVectorWithoutRenormalisingAndStopsWhileKno
     h.Step(30);
     EXPECT_EQ(Position().x, held.x);
     EXPECT_EQ(Position().z, held.z);
+}
+
+TEST(RunnerKeys, AreStillReadDuringAKnockBack) {
+    RunnerGame game(FlatCourse(), {.operatingSystem = "Windows 10"});
+    MainCharacter& runner = game.Play();
+    runner.hit = true;
+    Hud().FloorPressed();
+    game.h.Step();
+    EXPECT_TRUE(FloorShowsReleased());
 }
 
 // --- Build input -----------------------------------------------------------------------------------
