@@ -11,6 +11,7 @@
 //   finish.cpp          multiplier zones, TryEndGame, LevelFinished
 //   skins.cpp           ChangeCharacter, ChangeColor, ChangeBrick
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/anim/animator.h"
@@ -123,6 +124,8 @@ public:
     // finish.cpp
     void TryEndGame();
     void LevelFinished(int x);
+    /// A multiplier zone's number: the largest n from 50 down to 0 written in its name, else 0.
+    static int MultiplierOf(std::string_view zoneName);
 
     // skins.cpp
     void ChangeCharacter();
@@ -132,6 +135,9 @@ public:
 private:
     // main_character.cpp
     void ReadBuildInput();
+    void ReportProgress();
+    /// The build buttons show released once the first finger lifts.
+    void ReleaseTouch();
     void FollowCamera();
     Sequence PlayAnimAfterTimeSequence(std::string animName, float waitTime);
 
@@ -154,6 +160,8 @@ private:
 
     // finish.cpp
     void MultiplierZone(const std::string& name);
+    // The trigger handler's way into the zone, for tests that have no zone contact to drive.
+    friend struct MultiplierZoneProbe;
 
     // skins.cpp
     // The preview models are the camera rig's; whichever of the two starts first takes them over.
