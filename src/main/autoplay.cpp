@@ -18,13 +18,6 @@ const char* ButtonOf(int want) {
     return NAMES[want];
 }
 
-/// The multiplier a zone's name gives: the largest number up to 50 written in it, else 0.
-int ZoneMultiplier(std::string_view name) {
-    for (int n = 50; n >= 0; --n)
-        if (name.find(std::to_string(n)) != std::string_view::npos) return n;
-    return 0;
-}
-
 bool Solid(Vec3 origin, Vec3 direction, float distance, const Ref<GameObject>& runner) {
     RaycastHit hit;
     return Physics::Raycast(origin, direction, distance, hit, {.triggers = false, .ignore = runner});
@@ -99,7 +92,7 @@ void Autoplay::Observe() {
         Vec3 at = runner->GetTransform().Position() + Vec3{0, 0.5f, 0};
         for (const Ref<Collider>& c : Physics::OverlapBox(at, {0.3f, 0.6f, 0.3f}, Quat::Identity(), {.triggers = true}))
             if (c && c->GetGameObject().Name().find('X') != std::string::npos)
-                x = ZoneMultiplier(c->GetGameObject().Name());
+                x = MainCharacter::MultiplierOf(c->GetGameObject().Name());
         result_ = "finished x" + std::to_string(x);
     }
 }

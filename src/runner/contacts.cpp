@@ -193,7 +193,4 @@ Sequence MainCharacter::UnparentCamera(int newPhase) {
     rotating = false;
 }
 
-// Stands in while the multiplier zones are not built yet; their own definition wins over this one.
-[[gnu::weak]] void MainCharacter::MultiplierZone(const std::string&) {}
-
 }  // namespace qb

@@ -67,15 +67,8 @@ public:
         return r;
     }
 
-    /// One frame of running: the move the frame update makes, then the frame.
-    void RunFrame() {
-        MainCharacter& r = Runner();
-        if (!r.hit && !r.dead) {
-            Vec3 f = r.GetTransform().Forward();
-            r.controller->Move(Vec3{f.x, r.gravity, f.z} * r.walkSpeed * FRAME);
-        }
-        h.Step();
-    }
+    /// One frame of running: the runner's own frame update moves it.
+    void RunFrame() { h.Step(); }
     void RunFor(double seconds) {
         double until = Time::Now() + seconds - 1e-6;
         while (Time::Now() < until) RunFrame();
@@ -298,7 +291,7 @@ TEST_F(Turns, ALeftTurnPivotsOnTheRunnerAndHandsTheCameraOverAfter102Seconds) {
     EXPECT_NEAR(f.x, -1, 1e-4f);
     EXPECT_NEAR(f.z, 0, 1e-4f);
     const Vec3 now = Position();
-    EXPECT_NEAR(now.z, turnedAt.z, 0.05f);
+    EXPECT_NEAR(now.z, turnedAt.z, 0.1f);  // the arc walked while turning
     EXPECT_LT(now.x, turnedAt.x - 2.5f);
 }
 
