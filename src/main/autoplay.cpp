@@ -18,6 +18,8 @@ const char* ButtonOf(int want) {
     return NAMES[want];
 }
 
+/// Something to build against along the ray; an obstacle too: a stair over it costs fewer bricks
+/// than its hit.
 bool Solid(Vec3 origin, Vec3 direction, float distance, const Ref<GameObject>& runner) {
     RaycastHit hit;
     return Physics::Raycast(origin, direction, distance, hit, {.triggers = false, .ignore = runner});
