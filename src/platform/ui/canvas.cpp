@@ -7,9 +7,12 @@
 
 namespace qb {
 
-void Canvas::Awake() {
-    // A scene with a canvas takes touches: make sure its engine handles pointer events.
-    EventSystem::Of(GetGameObject().GetEngine());
+// Canvases join their engine's event system while enabled, so drawing and hit tests never walk
+// the scene to find them.
+void Canvas::OnEnable() { EventSystem::Of(GetGameObject().GetEngine()).AddCanvas(*this); }
+
+void Canvas::OnDisable() {
+    if (auto* s = GetGameObject().GetEngine().GetSystem<EventSystem>()) s->RemoveCanvas(*this);
 }
 
 float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {

@@ -31,7 +31,8 @@ public:
             .Field("sortingOrder", &Canvas::sortingOrder);
     }
 
-    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     /// Screen pixels per reference unit on a screen of the given size (1 for a degenerate screen).
     float ScaleFactorFor(int screenWidth, int screenHeight) const;

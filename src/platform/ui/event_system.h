@@ -17,6 +17,7 @@
 namespace qb {
 
 class Button;
+class Canvas;
 
 class EventSystem : public System {
 public:
@@ -40,6 +41,11 @@ public:
     /// Whether a screen point is over any raycast target now.
     static bool IsPointOverUI(Vec2 screenPoint);
 
+    /// Enabled canvases on active objects, in the order they were enabled.
+    const std::vector<Canvas*>& Canvases() const { return canvases_; }
+    void AddCanvas(Canvas& canvas) { canvases_.push_back(&canvas); }
+    void RemoveCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
+
 private:
     struct Press {
         int fingerId;
@@ -51,6 +57,7 @@ private:
 
     Engine& engine_;
     Ref<GameObject> selected_;
+    std::vector<Canvas*> canvases_;
     std::vector<Press> presses_;
 };
 

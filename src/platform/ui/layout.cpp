@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 
 namespace qb {
@@ -76,13 +77,30 @@ const Canvas* RootCanvasOf(const GameObject& object) {
     return root;
 }
 
-void CollectCanvases(GameObject& o, std::vector<const Canvas*>& out) {
-    if (!Shown(o)) return;
-    if (const Canvas* c = o.GetComponent<Canvas>()) {
-        if (c->IsEnabled()) out.push_back(c);
-        return;  // canvases below this one are plain elements of its tree
-    }
-    for (Transform* child : o.GetTransform().Children()) CollectCanvases(child->GetGameObject(), out);
+/// Where an object stands in scene order: its sibling index at each level from the root down.
+std::vector<int> SceneOrder(const GameObject& o) {
+    std::vector<int> key;
+    for (const Transform* t = &o.GetTransform(); t; t = t->Parent()) key.push_back(t->GetSiblingIndex());
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+/// A canvas below another is a plain element of that one's tree, enabled or not.
+bool IsOutermost(const Canvas& c) {
+    for (const Transform* t = c.GetTransform().Parent(); t; t = t->Parent())
+        if (t->GetGameObject().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+std::vector<const Canvas*> RootCanvases(const Engine& engine) {
+    std::vector<std::pair<std::vector<int>, const Canvas*>> found;
+    if (const auto* events = engine.GetSystem<EventSystem>())
+        for (const Canvas* c : events->Canvases())
+            if (Shown(c->GetGameObject()) && IsOutermost(*c)) found.emplace_back(SceneOrder(c->GetGameObject()), c);
+    std::sort(found.begin(), found.end());
+    std::vector<const Canvas*> out;
+    for (auto& [key, c] : found) out.push_back(c);
+    return out;
 }
 
 void CollectGraphics(GameObject& o, const Frame& frame, std::vector<UiDrawItem>& out) {
@@ -99,8 +117,7 @@ void CollectGraphics(GameObject& o, const Frame& frame, std::vector<UiDrawItem>&
 }  // namespace
 
 std::vector<UiDrawItem> UiDrawList(const Engine& engine) {
-    std::vector<const Canvas*> canvases;
-    for (GameObject* root : engine.RootObjects()) CollectCanvases(*root, canvases);
+    std::vector<const Canvas*> canvases = RootCanvases(engine);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<UiDrawItem> items;
