@@ -97,6 +97,16 @@ TEST(Sim, OpensTheSavedLevelAndSaysWhich) {
     }
 }
 
+TEST(Sim, PlaysTheLevelItOpenedToItsEndAndSaysHowItEnded) {
+    test::TempDir dir;
+    CommandResult r = Quenbrook("sim --frames 1800 " + DataDirArg(dir));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("\nLevel1 level 1: finished x"), std::string::npos) << r.output;
+    const Save stored = test::ReadRecord(dir.Path() / SaveFormat::FILE_NAME);
+    EXPECT_EQ(stored.currentLevel, 2) << "the finished level is counted and saved";
+    EXPECT_GT(stored.coins, 0) << "coins picked up on the way are saved";
+}
+
 TEST(Sim, MakesTheDataDirectoryOnAFirstRun) {
     test::TempDir dir;
     const auto nested = dir.Path() / "share" / "quenbrook";
