@@ -17,6 +17,8 @@
 #include "platform/device/screen_capture.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "game/save_files.h"
+#include "support/game_clock.h"
 #include "support/harness.h"
 #include "support/ui_driver.h"
 
@@ -133,29 +135,13 @@ public:
         return o ? o->GetComponent<Image>()->GetSprite().Path() : "(missing)";
     }
     /// Clips heard so far on the sound-effect player's sources.
-    std::vector<std::string> Heard() {
-        std::vector<std::string> out;
-        if (NullAudioBackend* rec = AudioSystem::Of(h.GetEngine()).Recorder())
-            for (const AudioEvent& e : rec->Events())
-                if (e.kind == AudioEvent::Kind::Play) out.push_back(e.clip);
-        return out;
-    }
+    std::vector<std::string> Heard() { return HeardClips(h.GetEngine()); }
     /// Steps until the game time reaches `time`.
     void StepTo(double time) { h.StepUntil([&] { return Time::Now() >= time - 1e-6; }, 1000000); }
-    void WaitSeconds(double seconds) {
-        double until = Time::Now() + seconds - 1e-6;
-        h.StepUntil([&] { return Time::Now() >= until; }, 1000000);
-    }
+    void WaitSeconds(double seconds) { WaitGameSeconds(h, seconds); }
 
     /// The save file as the next launch would read it.
-    Save Stored() {
-        std::ifstream in(h.DataDir() / SaveFormat::FILE_NAME, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Save record;
-        std::string why;
-        EXPECT_TRUE(DecodeSave(bytes, record, why)) << why;
-        return record;
-    }
+    Save Stored() { return ReadRecord(h.DataDir() / SaveFormat::FILE_NAME); }
 
     Harness h;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/save.h"
+#include "game/save_files.h"
 #include "platform/anim/clip_player.h"
 #include "platform/core/time.h"
 #include "platform/render/mesh_renderer.h"
@@ -91,14 +92,7 @@ public:
         for (const std::string& c : Heard()) n += c == clip;
         return n;
     }
-    Save Stored() {
-        std::ifstream in(h.DataDir() / SaveFormat::FILE_NAME, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Save record;
-        std::string why;
-        EXPECT_TRUE(DecodeSave(bytes, record, why)) << why;
-        return record;
-    }
+    Save Stored() { return ReadRecord(h.DataDir() / SaveFormat::FILE_NAME); }
 };
 
 // --- What a trigger's name starts ------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/render/null_render_backend.h"
 #include "platform/render/render_system.h"
 #include "runner/main_character.h"
+#include "support/game_clock.h"
 #include "support/harness.h"
 #include "support/ui_driver.h"
 
@@ -81,18 +82,9 @@ public:
     GameObject& Character() { return Runner().GetGameObject(); }
     Vec3 Position() { return Character().GetTransform().Position(); }
 
-    void WaitSeconds(double seconds) {
-        double until = Time::Now() + seconds - 1e-6;
-        h.StepUntil([&] { return Time::Now() >= until; }, 1000000);
-    }
+    void WaitSeconds(double seconds) { WaitGameSeconds(h, seconds); }
     /// Clips heard so far on every source.
-    std::vector<std::string> Heard() {
-        std::vector<std::string> out;
-        if (NullAudioBackend* rec = AudioSystem::Of(h.GetEngine()).Recorder())
-            for (const AudioEvent& e : rec->Events())
-                if (e.kind == AudioEvent::Kind::Play) out.push_back(e.clip);
-        return out;
-    }
+    std::vector<std::string> Heard() { return HeardClips(h.GetEngine()); }
     NullRenderBackend& Drawn() { return *RenderSystem::Of(h.GetEngine()).Recorder(); }
 
     Harness h;
