@@ -118,12 +118,12 @@ void Autoplay::Hold(const std::string& button) {
 }
 
 bool Autoplay::Stuck(const MainCharacter& runner) {
-    // Three seconds without a step forward: against a wall with no bricks, say.
+    // Three seconds without moving, not even up a ladder: against a wall with no bricks, say.
     constexpr int STUCK_FRAMES = 180;
     const Singleton* gm = Singleton::Instance();
     const Vec3 p = runner.GetTransform().Position();
     const bool running = gm && !gm->gamePaused && !runner.finish && !runner.rotating;
-    if (!running || std::hypot(p.x - stillAt_.x, p.z - stillAt_.z) > 0.05f) {
+    if (!running || qb::Distance(p, stillAt_) > 0.05f) {
         stillAt_ = p;
         stillFrames_ = 0;
         return false;
