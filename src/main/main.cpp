@@ -11,12 +11,33 @@ int main(int argc, char** argv) {
     app.add_option("--resources", options.resourceDir, "The resource directory (default: beside the executable)");
     app.add_option("--os", options.operatingSystem, "Act as this operating system, for example \"Windows 10\"");
     app.add_flag("--32bit", options.force32Bit, "Act as a 32-bit process");
+    app.add_option("--overlay", options.overlays, "Lay this directory over the resources (repeatable)");
 
     int frames = 600;
     CLI::App* sim = app.add_subcommand("sim", "Run the game headless")->fallthrough();
-    sim->add_option("--frames", frames, "How many frames of 1/60 s to run")->check(CLI::NonNegativeNumber);
+    CLI::Option* framesOption =
+        sim->add_option("--frames", frames, "How many frames of 1/60 s to run")->check(CLI::NonNegativeNumber);
     std::string capture;
-    sim->add_option("--capture", capture, "After the run, write a capture of the last frame to this PNG file");
+    CLI::Option* captureOption =
+        sim->add_option("--capture", capture, "After the run, write a capture of the last frame to this PNG file");
+    int levels = 0, failAt = 0;
+    CLI::Option* levelsOption =
+        sim->add_option("--levels", levels, "Play this many levels from the saved one with the bot")
+            ->check(CLI::PositiveNumber);
+    sim->add_option("--fail-at", failAt, "Lose the K-th level played (1-based) on purpose")
+        ->check(CLI::PositiveNumber)
+        ->needs(levelsOption);
+    levelsOption->excludes(framesOption)->excludes(captureOption);
+
+    CLI::App* levelTools = app.add_subcommand("levels", "Check and draw the level scenes")
+                               ->require_subcommand(1)
+                               ->fallthrough();
+    CLI::App* check = levelTools->add_subcommand("check", "Have the bot finish every level")->fallthrough();
+    CLI::App* map = levelTools->add_subcommand("map", "Draw a level from above with the bot's plan")->fallthrough();
+    int mapLevel = 1;
+    std::string mapFile;
+    map->add_option("N", mapLevel, "The level scene's number")->required()->check(CLI::PositiveNumber);
+    map->add_option("FILE", mapFile, "The PNG file to write")->required();
 
     CLI::App* save = app.add_subcommand("save", "Inspect the save file")->require_subcommand(1)->fallthrough();
     CLI::App* saveShow = save->add_subcommand("show", "Print the stored record as JSON")->fallthrough();
@@ -24,6 +45,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (saveShow->parsed()) return qb::RunSaveShow(options);
+    if (check->parsed()) return qb::RunLevelsCheck(options);
+    if (map->parsed()) return qb::RunLevelsMap(options, mapLevel, mapFile);
+    if (levelsOption->count() > 0) return qb::RunSimLevels(options, levels, failAt);
     if (app.got_subcommand(sim) || app.get_subcommands().empty()) return qb::RunSim(options, frames, capture);
     return 0;
 }

@@ -2,6 +2,7 @@
 // Options every sub-command shares.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 
@@ -12,6 +13,8 @@ struct CommonOptions {
     std::filesystem::path resourceDir;
     std::string operatingSystem;
     bool force32Bit = false;
+    /// Directories laid over the resources, the last given found first.
+    std::vector<std::filesystem::path> overlays;
 
     EngineConfig ToEngineConfig() const {
         EngineConfig c;
@@ -21,10 +24,19 @@ struct CommonOptions {
         c.resourceDir = resourceDir;
         return c;
     }
+    void ApplyOverlays(Engine& engine) const {
+        for (const auto& dir : overlays) engine.AddResourceOverlay(dir);
+    }
 };
 
 /// Runs the game headless; a non-empty captureFile gets a capture of the last frame.
 int RunSim(const CommonOptions& options, int frames, const std::string& captureFile = {});
+/// Plays `levels` levels from the saved one with the bot; the `failAt`-th played (1-based) it loses.
+int RunSimLevels(const CommonOptions& options, int levels, int failAt);
 int RunSaveShow(const CommonOptions& options);
+/// Has the bot play every level scene; non-zero when one fails.
+int RunLevelsCheck(const CommonOptions& options);
+/// Draws level `level` from above with its plan into a PNG file.
+int RunLevelsMap(const CommonOptions& options, int level, const std::string& file);
 
 }  // namespace qb

@@ -1,10 +1,12 @@
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <system_error>
 
 #include "game/register.h"
 #include "game/singleton.h"
-#include "main/autoplay.h"
+#include "bot/autoplay.h"
+#include "bot/session.h"
 #include "main/options.h"
 #include "runner/main_character.h"
 #include "platform/app/headless.h"
@@ -34,18 +36,26 @@ int LevelShown() {
 
 }  // namespace
 
-int RunSim(const CommonOptions& options, int frames, const std::string& captureFile) {
+std::unique_ptr<Engine> BootEngine(const CommonOptions& options, bool drawInterface) {
     RegisterGameComponents();
     Log::SetQuiet(true);
     EngineConfig config = options.ToEngineConfig();
     // Without a window, captures show the user interface drawn in software.
-    config.platform.systems.push_back([](Engine& e) { return std::make_unique<UiRaster>(e); });
-    Engine engine(std::move(config));
+    if (drawInterface) config.platform.systems.push_back([](Engine& e) { return std::make_unique<UiRaster>(e); });
+    auto engine = std::make_unique<Engine>(std::move(config));
+    options.ApplyOverlays(*engine);
     // A first run on this machine: the data directory is ours to make.
     std::error_code ec;
-    std::filesystem::create_directories(engine.GetDevice().DataDir(), ec);
+    std::filesystem::create_directories(engine->GetDevice().DataDir(), ec);
     std::string error;
-    if (!engine.LoadSceneNow("Boot", &error)) return 1;
+    if (!engine->LoadSceneNow("Boot", &error)) return nullptr;
+    return engine;
+}
+
+int RunSim(const CommonOptions& options, int frames, const std::string& captureFile) {
+    std::unique_ptr<Engine> booted = BootEngine(options, true);
+    if (!booted) return 1;
+    Engine& engine = *booted;
     HeadlessDriver driver(engine);
     Autoplay player(engine, *dynamic_cast<ScriptedInput*>(engine.GetInputSource()));
     bool reported = false;
@@ -55,18 +65,64 @@ int RunSim(const CommonOptions& options, int frames, const std::string& captureF
         driver.Step();
         if (loading) {
             ReportOpenedLevel(engine);
-            player.Reset();
+            if (const Singleton* gm = Singleton::Instance())
+                player.Reset(LoadPlan(engine.ResourceRoots(), gm->currentLevelReal));
             reported = false;
         }
-        if (player.Result() && !reported) {
+        if (player.Outcome() && !reported) {
             reported = true;
-            std::printf("%s level %d: %s\n", engine.ActiveSceneName().c_str(), LevelShown(), player.Result()->c_str());
+            std::printf("%s level %d: %s\n", engine.ActiveSceneName().c_str(), LevelShown(),
+                        player.Outcome()->Describe().c_str());
         }
     }
     std::printf("ran %d frames, scene %s, %zu objects\n", frames, engine.ActiveSceneName().c_str(),
                 engine.ObjectCount());
     if (!captureFile.empty() && !ScreenCapture::CaptureScreenshot(captureFile)) return 1;
     return 0;
+}
+
+int RunSimLevels(const CommonOptions& options, int levels, int failAt) {
+    // Two minutes of game time is more than any level takes; a level still running then is stuck.
+    constexpr int LEVEL_FRAMES = 60 * 120;
+    constexpr int MAX_FAILS_IN_A_ROW = 3;
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::unique_ptr<Engine> booted = BootEngine(options, false);
+    if (!booted) return 1;
+    Engine& engine = *booted;
+    HeadlessDriver driver(engine);
+    Autoplay bot(engine, *dynamic_cast<ScriptedInput*>(engine.GetInputSource()));
+    BotSession session(engine, driver, bot);
+    const int coinsBefore = Singleton::Instance() ? Singleton::Instance()->coins : 0;
+    int finished = 0, failed = 0, played = 0, failsInARow = 0;
+    bool stuck = false;
+    while (finished < levels) {
+        if (!session.WaitForLevel(LEVEL_FRAMES)) {
+            std::printf("no level opened in %d frames (scene %s)\n", LEVEL_FRAMES, engine.ActiveSceneName().c_str());
+            stuck = true;
+            break;
+        }
+        ++played;
+        LevelReport report = session.Play(LEVEL_FRAMES, played != failAt);
+        std::printf("%s\n", report.Line().c_str());
+        if (report.Finished()) {
+            ++finished;
+            failsInARow = 0;
+            continue;
+        }
+        ++failed;
+        if (!report.outcome || (played != failAt && ++failsInARow >= MAX_FAILS_IN_A_ROW)) {
+            stuck = true;
+            break;
+        }
+    }
+    // The finish is counted and saved once the runner stands in its zone; the last level's end
+    // screen needs no tap.
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double game = static_cast<double>(session.Frames()) * driver.FrameTime();
+    const int coins = (Singleton::Instance() ? Singleton::Instance()->coins : 0) - coinsBefore;
+    std::printf("%d levels finished, %d failed, coins +%d, %lld frames, %.1f s game time in %.2f s (%.0fx)\n", finished,
+                failed, coins, session.Frames(), game, wall, wall > 0 ? game / wall : 0.0);
+    return stuck ? 1 : 0;
 }
 
 }  // namespace qb

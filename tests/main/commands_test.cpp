@@ -1,6 +1,5 @@
 // The quenbrook executable's commands, run as a player or developer would run them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <stb_image.h>
 
@@ -12,26 +11,13 @@
 #include "game/save_files.h"
 #include "support/harness.h"
 #include "support/png_info.h"
+#include "support/run_command.h"
 
 namespace qb {
 namespace {
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error
-};
-
-CommandResult Quenbrook(const std::string& arguments) {
-    CommandResult r;
-    std::string command = std::string("'") + QB_QUENBROOK_EXE + "' " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
-    int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using test::CommandResult;
+using test::Quenbrook;
 
 std::string DataDirArg(const test::TempDir& dir) {
     return "--data-dir '" + dir.Path().string() + "'";

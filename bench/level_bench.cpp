@@ -1,0 +1,61 @@
+// The load of one level scene, as the game opens it, and the bot playing a level headless: how
+// much game time one second of this machine runs.
+#include <benchmark/benchmark.h>
+
+#include "bot/autoplay.h"
+#include "bot/session.h"
+#include "game/register.h"
+#include "game/singleton.h"
+#include "platform/app/headless.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace qb {
+namespace {
+
+struct Booted {
+    Booted() {
+        RegisterGameComponents();
+        Log::SetQuiet(true);
+        EngineConfig config;
+        config.resourceDir = QB_BENCH_RESOURCE_DIR;
+        config.device.dataDir = std::filesystem::temp_directory_path() / "quenbrook-level-bench";
+        std::filesystem::create_directories(config.device.dataDir);
+        engine = std::make_unique<Engine>(std::move(config));
+        engine->LoadSceneNow("Boot");
+        driver = std::make_unique<HeadlessDriver>(*engine);
+        driver->Step();
+    }
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<HeadlessDriver> driver;
+};
+
+void BM_LoadLevelScene(benchmark::State& state) {
+    Booted b;
+    for (auto _ : state) {
+        if (!b.engine->LoadSceneNow("Level7")) state.SkipWithError("Level7 does not load");
+    }
+}
+BENCHMARK(BM_LoadLevelScene)->Unit(benchmark::kMillisecond);
+
+void BM_BotPlaysALevel(benchmark::State& state) {
+    Booted b;
+    Autoplay bot(*b.engine, *dynamic_cast<ScriptedInput*>(b.engine->GetInputSource()));
+    bot.SetTapEndScreens(false);
+    BotSession session(*b.engine, *b.driver, bot);
+    long long frames = 0;
+    for (auto _ : state) {
+        Singleton::Instance()->currentLevel = 7;
+        Singleton::Instance()->OpenLevel();
+        b.driver->Step();
+        session.WaitForLevel(2);
+        frames += session.Play(60 * 120).frames;
+    }
+    // Game seconds per wall second: the factor faster than real time.
+    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BotPlaysALevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qb
+BENCHMARK_MAIN();

@@ -1,0 +1,199 @@
+#include "bot/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/singleton.h"
+#include "hud/hud.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/ui/layout.h"
+#include "runner/main_character.h"
+
+namespace qb {
+
+namespace {
+
+/// Something to build against along the ray; an obstacle too: a stair over it costs fewer bricks
+/// than its hit.
+bool Solid(Vec3 origin, Vec3 direction, float distance, const Ref<GameObject>& runner) {
+    RaycastHit hit;
+    return Physics::Raycast(origin, direction, distance, hit, {.triggers = false, .ignore = runner});
+}
+
+/// The lowest bottom of any solid box of the scene.
+float LowestGround(const Engine& engine) {
+    float lowest = 0;
+    for (GameObject* root : engine.RootObjects())
+        for (BoxCollider* box : root->GetComponentsInChildren<BoxCollider>()) {
+            if (box->isTrigger) continue;
+            const Transform& t = box->GetTransform();
+            float bottom = t.TransformPoint(box->center).y - std::fabs(t.LossyScale().y * box->size.y) / 2;
+            lowest = std::min(lowest, bottom);
+        }
+    return lowest;
+}
+
+int ProgressPercent(const MainCharacter& runner) {
+    float progress = 0;
+    if (runner.finishLine && runner.distanceFromStart > 0) {
+        Vec3 d = runner.GetTransform().Position() - runner.finishLine->GetTransform().Position();
+        progress = 1 - std::sqrt(Dot(d, d)) / runner.distanceFromStart;
+    }
+    return static_cast<int>(std::lround(std::clamp(progress, 0.0f, 1.0f) * 100));
+}
+
+}  // namespace
+
+std::string LevelOutcome::Describe() const {
+    switch (kind) {
+        case Kind::Finished: return "finished x" + std::to_string(multiplier);
+        case Kind::Died: return "died at " + std::to_string(percent) + " %";
+        case Kind::Fell: return "fell at " + std::to_string(percent) + " %";
+        case Kind::Stuck: return "stuck at " + std::to_string(percent) + " %";
+    }
+    return {};
+}
+
+void Autoplay::Reset(std::optional<Plan> plan) {
+    if (fingerDown_) input_.TouchUp();
+    fingerDown_ = false;
+    holding_.clear();
+    tapFrames_ = 0;
+    outcome_.reset();
+    fallHeight_.reset();
+    repeatTapped_ = false;
+    stillFrames_ = 0;
+    plan_ = std::move(plan);
+    tracker_ = PathTracker(plan_ ? &*plan_ : nullptr);
+}
+
+bool Autoplay::TapButton(const std::string& name) {
+    GameObject* button = engine_.Find(name);
+    if (!button || !button->ActiveInHierarchy()) return false;
+    auto rect = UiScreenRect(*button);
+    if (!rect) return false;
+    input_.TouchDown(rect->Center());
+    fingerDown_ = true;
+    tapFrames_ = 2;
+    return true;
+}
+
+std::string Autoplay::LookAhead() const {
+    MainCharacter* runner = MainCharacter::Instance();
+    if (!runner) return {};
+    const Transform& t = runner->GetTransform();
+    Vec3 forward = t.Forward();
+    forward.y = 0;
+    Vec3 feet = t.Position();
+    Ref<GameObject> self(&runner->GetGameObject().GetTransform().Root().GetGameObject());
+    // A wall or a step just ahead: climb it. What is higher than a step asks for a ladder.
+    if (Solid(feet + Vec3{0, 0.05f, 0}, forward, 0.7f, self))
+        return Solid(feet + Vec3{0, 0.55f, 0}, forward, 0.7f, self) ? "LadderButton" : "StairButton";
+    // Nothing under the next stride: lay floor. Past the finish line, floor as far as the bricks go.
+    if (runner->finish) return "FloorButton";
+    if (!Solid(feet + forward * 0.7f + Vec3{0, 0.3f, 0}, {0, -1, 0}, 0.8f, self)) return "FloorButton";
+    return {};
+}
+
+std::string Autoplay::Planned() {
+    MainCharacter* runner = MainCharacter::Instance();
+    if (!runner) return {};
+    Vec3 p = runner->GetTransform().Position();
+    return std::string(plan_->ButtonAt(tracker_.Update({p.x, p.z})));
+}
+
+void Autoplay::Hold(const std::string& button) {
+    if (button == holding_) return;
+    if (fingerDown_) input_.TouchUp();
+    fingerDown_ = false;
+    holding_ = button;
+    if (button.empty()) return;
+    GameObject* object = engine_.Find(button);
+    if (!object) return;
+    if (auto rect = UiScreenRect(*object)) {
+        input_.TouchDown(rect->Center());
+        fingerDown_ = true;
+    }
+}
+
+bool Autoplay::Stuck(const MainCharacter& runner) {
+    // Three seconds without moving, not even up a ladder: against a wall with no bricks, say.
+    constexpr int STUCK_FRAMES = 180;
+    const Singleton* gm = Singleton::Instance();
+    const Vec3 p = runner.GetTransform().Position();
+    const bool running = gm && !gm->gamePaused && !runner.finish && !runner.rotating;
+    if (!running || qb::Distance(p, stillAt_) > 0.05f) {
+        stillAt_ = p;
+        stillFrames_ = 0;
+        return false;
+    }
+    return ++stillFrames_ >= STUCK_FRAMES;
+}
+
+void Autoplay::Observe() {
+    MainCharacter* runner = MainCharacter::Instance();
+    if (!runner || outcome_) return;
+    if (!fallHeight_) fallHeight_ = LowestGround(engine_) - 1;
+    LevelOutcome o;
+    o.bricks = std::max(runner->picked, 0);
+    if (runner->dead) {
+        o.kind = LevelOutcome::Kind::Died;
+        o.percent = ProgressPercent(*runner);
+    } else if (runner->GetTransform().Position().y < *fallHeight_) {
+        o.kind = LevelOutcome::Kind::Fell;
+        o.percent = ProgressPercent(*runner);
+    } else if (Stuck(*runner)) {
+        o.kind = LevelOutcome::Kind::Stuck;
+        o.percent = ProgressPercent(*runner);
+    } else if (runner->reachedX) {
+        // The zone the runner stands in names the multiplier; none: it ran out of bricks before AfterOne.
+        o.multiplier = 1;
+        Vec3 at = runner->GetTransform().Position() + Vec3{0, 0.5f, 0};
+        for (const Ref<Collider>& c : Physics::OverlapBox(at, {0.3f, 0.6f, 0.3f}, Quat::Identity(), {.triggers = true}))
+            if (c && c->GetGameObject().Name().find('X') != std::string::npos)
+                o.multiplier = MainCharacter::MultiplierOf(c->GetGameObject().Name());
+    } else {
+        return;
+    }
+    outcome_ = o;
+}
+
+void Autoplay::BeforeFrame() {
+    if (engine_.SceneLoadPending()) return;
+    Observe();
+    if (tapFrames_ > 0 && --tapFrames_ == 0) {
+        input_.TouchUp();
+        fingerDown_ = false;
+        return;
+    }
+    HUD* hud = HUD::Instance();
+    Singleton* gm = Singleton::Instance();
+    MainCharacter* runner = MainCharacter::Instance();
+    if (!hud || !gm || !runner || tapFrames_ > 0) return;
+    if (hud->state == "Menu" && gm->gamePaused) {
+        Hold({});
+        TapButton("TapToPlayButton");
+        return;
+    }
+    // The end screens: on to the next level, or the same one again.
+    if (hud->state == "Finish" || hud->state == "GameOver" || outcome_) {
+        Hold({});
+        if (!tapEndScreens_) return;
+        if (hud->state == "Finish")
+            TapButton("NextLevelButton");
+        else if (hud->state == "GameOver")
+            TapButton("TryAgainButton");
+        else if (!repeatTapped_)
+            // Fallen off the course: nothing ends the level but the player's restart button.
+            repeatTapped_ = TapButton("RepeatButton");
+        return;
+    }
+    if (runner->dead || runner->reachedX || gm->gamePaused || !building_) {
+        Hold({});
+        return;
+    }
+    Hold(plan_ ? Planned() : LookAhead());
+}
+
+}  // namespace qb

@@ -1,0 +1,71 @@
+#pragma once
+// The autoplay bot: plays a level through the same touches a person makes. It taps to play, holds
+// the build buttons its level's plan names over the stretches the plan gives, and taps on through
+// the end screens. A level without a plan is played by looking ahead of the runner (floor over a
+// gap, stair up a step, ladder up a wall). It reads the game, never changes it.
+#include <optional>
+#include <string>
+
+#include "bot/plan.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+
+namespace qb {
+
+class MainCharacter;
+
+/// How a level played by the bot ended.
+struct LevelOutcome {
+    enum class Kind { Finished, Died, Fell, Stuck };
+    Kind kind = Kind::Finished;
+    int multiplier = 0;  // the zone reached, for Finished
+    int percent = 0;     // the progress reached, for Died and Fell
+    int bricks = 0;      // bricks carried at the end
+    /// "finished x3", "died at 63 %", "fell at 40 %", "stuck at 52 %".
+    std::string Describe() const;
+};
+
+class Autoplay {
+public:
+    Autoplay(Engine& engine, ScriptedInput& input) : engine_(engine), input_(input) {}
+
+    /// Decides this frame's touches; call before each frame.
+    void BeforeFrame();
+    /// How the level ended, once it has.
+    const std::optional<LevelOutcome>& Outcome() const { return outcome_; }
+    /// Forgets the level played and takes the plan of the next one (none: the look-ahead plays).
+    void Reset(std::optional<Plan> plan = std::nullopt);
+    /// Off: the bot touches no build button (to lose a level on purpose).
+    void SetBuilding(bool on) { building_ = on; }
+    /// Off: the bot leaves the end screens alone, for a caller that opens the next level itself.
+    void SetTapEndScreens(bool on) { tapEndScreens_ = on; }
+    /// The runner's distance along the plan's path; 0 without a plan.
+    float Distance() const { return tracker_.Distance(); }
+    const std::optional<Plan>& GetPlan() const { return plan_; }
+
+private:
+    std::string Planned();
+    std::string LookAhead() const;
+    void Hold(const std::string& button);
+    bool TapButton(const std::string& name);
+    void Observe();
+    bool Stuck(const MainCharacter& runner);
+
+    Engine& engine_;
+    ScriptedInput& input_;
+    std::optional<Plan> plan_;
+    PathTracker tracker_;
+    std::string holding_;
+    bool fingerDown_ = false;
+    int tapFrames_ = 0;
+    bool building_ = true;
+    bool tapEndScreens_ = true;
+    bool repeatTapped_ = false;
+    Vec3 stillAt_;
+    int stillFrames_ = 0;
+    /// The height under which the runner has left the course: below its lowest ground.
+    std::optional<float> fallHeight_;
+    std::optional<LevelOutcome> outcome_;
+};
+
+}  // namespace qb

@@ -1,0 +1,53 @@
+#include "bot/session.h"
+
+#include "game/singleton.h"
+
+namespace qb {
+
+std::string LevelReport::Line() const {
+    std::string line = scene + " level " + std::to_string(level) + ": ";
+    line += outcome ? outcome->Describe() : "timed out";
+    line += " coins +" + std::to_string(coins);
+    if (outcome) line += " bricks " + std::to_string(outcome->bricks);
+    return line + " frames " + std::to_string(frames);
+}
+
+void BotSession::Step() {
+    bot_.BeforeFrame();
+    driver_.Step();
+    ++frames_;
+}
+
+bool BotSession::WaitForLevel(int limit) {
+    for (int i = 0;; ++i) {
+        MainCharacter* runner = MainCharacter::Instance();
+        // A handle to a destroyed runner reads empty, so a new one at the same address still counts.
+        if (runner && played_.Get() != runner && Singleton::Instance()) return true;
+        if (i >= limit) return false;
+        Step();
+    }
+}
+
+LevelReport BotSession::Play(int limit, bool build) {
+    MainCharacter* runner = MainCharacter::Instance();
+    Singleton* gm = Singleton::Instance();
+    LevelReport report;
+    report.scene = engine_.ActiveSceneName();
+    if (!runner || !gm) return report;
+    played_ = Ref<MainCharacter>(runner);
+    report.level = gm->currentLevel;
+    const int coinsBefore = gm->coins;
+    bot_.Reset(LoadPlan(engine_.ResourceRoots(), gm->currentLevelReal));
+    bot_.SetBuilding(build);
+    for (; report.frames < limit && played_; ++report.frames) {
+        bot_.BeforeFrame();
+        if (bot_.Outcome()) break;
+        driver_.Step();
+        ++frames_;
+    }
+    report.outcome = bot_.Outcome();
+    if (Singleton* after = Singleton::Instance()) report.coins = after->coins - coinsBefore;
+    return report;
+}
+
+}  // namespace qb

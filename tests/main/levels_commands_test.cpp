@@ -1,0 +1,155 @@
+// The bot's commands: sim over several levels, levels check and levels map, on the fixture course
+// laid over the built resources and on the built levels themselves.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <regex>
+
+#include "bot/bot_fixture.h"
+#include "bot/level_map.h"
+#include "game/register.h"
+#include "game/save_files.h"
+#include "support/harness.h"
+#include "support/png_info.h"
+#include "support/run_command.h"
+
+namespace qb {
+namespace {
+
+using test::CommandResult;
+using test::Quenbrook;
+
+struct FixtureRun {
+    test::TempDir data, overlay;
+    std::string Args() const {
+        return "--data-dir '" + data.Path().string() + "' --overlay '" + overlay.Path().string() + "' ";
+    }
+};
+
+/// The coins the summary line says were gained.
+int SummaryCoins(const std::string& output) {
+    std::smatch m;
+    if (!std::regex_search(output, m, std::regex(R"(levels finished, \d+ failed, coins \+(\d+),)"))) return -1;
+    return std::stoi(m[1]);
+}
+
+TEST(SimLevels, PlaysEachLevelWithItsPlanAndSumsThemUp) {
+    FixtureRun run;
+    test::WriteFixtureLevels(run.overlay.Path(), 2);
+    CommandResult r = Quenbrook(run.Args() + "sim --levels 2");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::regex line(R"(Level(\d) level (\d): finished x\d+ coins \+\d+ bricks \d+ frames \d+\n)");
+    auto lines = std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), line), std::sregex_iterator());
+    EXPECT_EQ(lines, 2) << r.output;
+    EXPECT_NE(r.output.find("Level1 level 1: finished"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\nLevel2 level 2: finished"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("2 levels finished, 0 failed"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("s game time in "), std::string::npos) << r.output;
+    const Save stored = test::ReadRecord(run.data.Path() / SaveFormat::FILE_NAME);
+    EXPECT_EQ(stored.currentLevel, 3);
+    EXPECT_EQ(stored.coins, SummaryCoins(r.output)) << r.output;
+    EXPECT_GT(stored.coins, 0);
+}
+
+TEST(SimLevels, ALevelLostOnPurposeShowsTheGameOverAndIsPlayedAgain) {
+    FixtureRun run;
+    test::WriteFixtureLevels(run.overlay.Path(), 1);
+    CommandResult r = Quenbrook(run.Args() + "sim --levels 1 --fail-at 1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // Without a stair the runner meets the obstacle with five bricks: its hit takes them all.
+    const size_t died = r.output.find("Level1 level 1: died at ");
+    const size_t finished = r.output.find("\nLevel1 level 1: finished x");
+    ASSERT_NE(died, std::string::npos) << r.output;
+    ASSERT_NE(finished, std::string::npos) << r.output;
+    EXPECT_LT(died, finished);
+    EXPECT_NE(r.output.find("1 levels finished, 1 failed"), std::string::npos) << r.output;
+    EXPECT_EQ(test::ReadRecord(run.data.Path() / SaveFormat::FILE_NAME).currentLevel, 2);
+}
+
+TEST(SimLevels, RefusesFailAtWithoutLevelsAndLevelsWithFrames) {
+    for (const char* args : {"sim --fail-at 1", "sim --levels 2 --frames 10", "sim --levels 0"}) {
+        SCOPED_TRACE(args);
+        test::TempDir data;
+        CommandResult r = Quenbrook("--data-dir '" + data.Path().string() + "' " + args);
+        EXPECT_NE(r.exitCode, 0) << r.output;
+    }
+}
+
+TEST(LevelsCheck, NamesTheLevelWhosePickUpsAreGone) {
+    FixtureRun run;
+    test::WriteFixtureLevels(run.overlay.Path(), 30);
+    std::ofstream(run.overlay.Path() / "Prefabs" / "BareCourse.json") << test::FixtureCourse(false);
+    std::string bare = test::FixtureScene();
+    bare.replace(bare.find("FixtureCourse"), 13, "BareCourse");
+    std::ofstream(run.overlay.Path() / "Scenes" / "Level2.json") << bare;
+    CommandResult r = Quenbrook("--overlay '" + run.overlay.Path().string() + "' levels check");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("Level1: ok finished x"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Level2: FAILED died at "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Level3: ok finished x"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Level30: ok finished x"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1 of 30 levels failed"), std::string::npos) << r.output;
+}
+
+TEST(LevelsMap, DrawsTheCourseAndThePlanFromAbove) {
+    FixtureRun run;
+    test::WriteFixtureLevels(run.overlay.Path(), 1);
+    const auto png = run.data.Path() / "level1.png";
+    CommandResult r = Quenbrook(run.Args() + "levels map 1 '" + png.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    // Where the map puts the world, from the same scene loaded here.
+    RegisterGameComponents();
+    test::Harness h;
+    test::WriteFixtureLevels(h.GetEngine().ResourceRoots().front(), 1);
+    h.LoadScene("Level1");
+    const Plan plan = *ParsePlan(test::FixturePlan(1));
+    const MapFrame frame = MapFrame::Around(CollectMapBoxes(h.GetEngine()), &plan);
+    EXPECT_EQ(test::PngSize(png), (std::pair{frame.width, frame.height}));
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    auto at = [&](float x, float z) {
+        auto [col, row] = frame.PixelOf(x, z);
+        const unsigned char* p = pixels + (static_cast<size_t>(row) * width + col) * 3;
+        return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(0, 5), PATH_COLOUR) << "the path";
+    EXPECT_EQ(at(0, 9.5f), ButtonColour("StairButton")) << "the stair held before the obstacle";
+    EXPECT_EQ(at(0, 19), ButtonColour("FloorButton")) << "floor held over the gap";
+    EXPECT_EQ(at(1.2f, 10), (std::array<uint8_t, 3>{220, 40, 40})) << "the obstacle";
+    EXPECT_NE(at(1.2f, 19), at(1.2f, 15)) << "the gap is not ground";
+    EXPECT_EQ(at(1.2f, 19), at(-3, 19)) << "the gap shows the background";
+    stbi_image_free(pixels);
+
+    CommandResult missing = Quenbrook(run.Args() + "levels map 31 '" + png.string() + "'");
+    EXPECT_EQ(missing.exitCode, 1) << missing.output;
+    EXPECT_NE(missing.output.find("Level31"), std::string::npos) << missing.output;
+}
+
+// These two run on the built levels: every one must be beaten by the bot.
+TEST(BuiltLevels, TheBotFinishesEveryOne) {
+    CommandResult r = Quenbrook("levels check");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("0 of 30 levels failed"), std::string::npos) << r.output;
+    for (int n = 1; n <= 30; ++n)
+        EXPECT_NE(r.output.find("Level" + std::to_string(n) + ": ok finished"), std::string::npos) << n;
+}
+
+// Off until the generated levels and their plans are built: on the hand-made placeholder scenes the
+// look-ahead player loses about one level in three at its first try, and three losses in a row stop
+// the run. Enable it with the levels.
+TEST(BuiltLevels, DISABLED_ThirtyLevelsInARowReachLevel31WithTheCoinsPrinted) {
+    test::TempDir data;
+    CommandResult r = Quenbrook("--data-dir '" + data.Path().string() + "' sim --levels 30");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("30 levels finished"), std::string::npos) << r.output;
+    const Save stored = test::ReadRecord(data.Path() / SaveFormat::FILE_NAME);
+    EXPECT_EQ(stored.currentLevel, 31);
+    EXPECT_EQ(stored.coins, SummaryCoins(r.output)) << r.output;
+}
+
+}  // namespace
+}  // namespace qb
