@@ -39,7 +39,7 @@ TEST(CourseCompilerTest, RefusesBadScriptsWithFileAndLine) {
         {"two coin rows in one lane", "run 10\ncoins 3 at 1 left\ncoins 2 at 3 left\ncoins 2 at 3 right\nfinish\n",
          "07.course:3: coins at 3 overlaps coins at 1 of line 2"},
         {"items with no run", "gap 2\nbricks 3\nfinish\n", "07.course:2: 'bricks' needs a run to stand on just before it"},
-        {"wall too high for a ladder", "run 10\nwall 3\nrun 5\nfinish\n", "07.course:2: 3 is out of range 0.6 to 1.5"},
+        {"wall too high for a ladder", "run 10\nwall 3\nrun 5\nfinish\n", "07.course:2: 3 is out of range 0.6 to 0.8"},
         {"something after the finish", "run 10\nfinish\nrun 4\n",
          "07.course:3: 'run' after the finish: the finish ends the course"},
         {"not a number", "run ten\nfinish\n", "07.course:1: 'ten' is not a number"},
@@ -50,7 +50,7 @@ TEST(CourseCompilerTest, RefusesBadScriptsWithFileAndLine) {
 TEST(CourseCompilerTest, LaysOutAGoodCourseAndItsPlan) {
     const course::Course c = Parse(
         "run 10   # start\nbricks 10 at 1\ncoins 2 at 2\ngap 1.5\nrun 6\nstep 0.4\nrun 6\nobstacle at 3\n"
-        "turn left\nrun 5\nwall 1\nrun 4\nfinish\n",
+        "turn left\nrun 5\nwall 0.8\nrun 4\nfinish\n",
         "07.course", 7);
     EXPECT_EQ(c.bricks, 10);
     EXPECT_EQ(c.turnClips, (std::vector<std::string>{"Rot x-90 from0"}));

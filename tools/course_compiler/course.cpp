@@ -67,7 +67,7 @@ public:
             Advance(length);
         } else if (e == "step" || e == "wall" || e == "drop") {
             Args(w, 2, 2);
-            float h = e == "step" ? Length(w[1], 0.1f, 0.5f) : e == "wall" ? Length(w[1], 0.6f, 1.5f) : Length(w[1], 0.1f, 3);
+            float h = e == "step" ? Length(w[1], 0.1f, 0.5f) : e == "wall" ? Length(w[1], 0.6f, 0.8f) : Length(w[1], 0.1f, 3);
             EndRun();
             if (e == "step") Hold("StairButton", s_ - 2.0f, s_ + 0.2f);
             if (e == "wall") Hold("LadderButton", s_ - 0.5f, s_ + 0.3f);
@@ -274,7 +274,6 @@ private:
             course_.pieces.push_back(Box(name, At(along - thick / 2), At(along + thick / 2), LANE, y, height, kind));
         };
         Ground("FinishRamp", pos_, At(RAMP), top_);
-        marker("HideBuild", LINE_AT - 0.5f, top_ + 0.5f, 1, 0.2f);
         marker("FinishLine", LINE_AT, top_ + 0.5f, 1, 0.2f, Piece::Kind::FinishLine);
         marker("Confetti", LINE_AT + 0.3f, top_ + 0.5f, 1, 0.2f);
         marker("AfterOne", RAMP + 2, top_ + 0.5f, 1, 0.2f);
