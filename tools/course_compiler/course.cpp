@@ -15,7 +15,7 @@ namespace {
 constexpr float LANE = 3;          // course width
 constexpr float BRICK_SPACING = 0.6f;
 constexpr float COIN_SPACING = 1.0f;
-constexpr float TURN_MARKER_LEAD = 1.0f;  // the runner swings about 1 past its marker
+constexpr float TURN_MARKER_LEAD = -0.35f;  // the runner turns on the spot where it touches its marker
 // The finish area, from the start of the finish ramp.
 constexpr float RAMP = 3, LINE_AT = 1, ZONE = 3;
 constexpr const char* ZONES[] = {"X1", "X2", "X3", "X4", "X5", "X10"};
