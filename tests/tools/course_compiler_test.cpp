@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "course_compiler/course.h"
@@ -95,6 +98,58 @@ TEST(CourseCompilerTest, SceneWiresTheRunnerToItsCourseAndTurns) {
     ASSERT_EQ(picks["children"].size(), 3u);
     EXPECT_EQ(picks["children"][2]["components"][1]["brickSkins"][8], "Course/BrickPicks/PickUp2/Skin8");
     EXPECT_EQ(course::TurnClip(90, 0)["curves"][0]["keys"], (nlohmann::json{{0, 90}, {0.8, 0}}));
+}
+
+nlohmann::json ReadBuilt(const std::string& path) {
+    std::ifstream in(std::filesystem::path(QB_TEST_RESOURCE_DIR) / path);
+    EXPECT_TRUE(in.good()) << path;
+    return in.good() ? nlohmann::json::parse(in) : nlohmann::json();
+}
+
+// The scenes the build made: every pick-up counted in the plan, every turn marker with its clip
+// listed on the runner and present, the path turning only by quarter turns.
+TEST(CourseCompilerTest, BuiltLevelsAgreeWithTheirPlans) {
+    for (int level = 1; level <= 30; ++level) {
+        const std::string name = "Level" + std::to_string(level);
+        SCOPED_TRACE(name);
+        const nlohmann::json scene = ReadBuilt("Scenes/" + name + ".json");
+        const nlohmann::json plan = ReadBuilt("Scenes/" + name + ".plan.json");
+        ASSERT_TRUE(scene.is_object() && plan.is_object());
+        EXPECT_EQ(plan["level"], level);
+        const nlohmann::json& course = scene["objects"][0];
+        ASSERT_EQ(course["name"], "Course");
+        std::set<std::string> listed;
+        for (const auto& o : scene["objects"])
+            if (o.value("name", "") == "Runner")
+                for (const auto& c : o["overrides"][""]["components"]["ClipPlayer"]["clips"]) listed.insert(c);
+        int picks = -1, finishLines = 0, tutorials = 0;
+        for (const auto& child : course["children"]) {
+            const std::string n = child["name"];
+            if (n == "BrickPicks") picks = static_cast<int>(child["children"].size());
+            finishLines += n == "FinishLine";
+            tutorials += n == "Tutorial";
+            if (n.rfind("Rot ", 0) == 0) {
+                EXPECT_TRUE(listed.count("Clips/Turns/" + n)) << n;
+                EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QB_TEST_RESOURCE_DIR) / ("Clips/Turns/" + n + ".json"))) << n;
+            }
+        }
+        EXPECT_EQ(picks, plan["bricks"]);
+        EXPECT_GT(picks, 0);
+        EXPECT_EQ(finishLines, 1);
+        EXPECT_EQ(tutorials, level <= 3 ? 1 : 0);
+        const auto& path = plan["path"];
+        for (size_t i = 1; i < path.size(); ++i) {
+            const double dx = path[i][0].get<double>() - path[i - 1][0].get<double>();
+            const double dz = path[i][1].get<double>() - path[i - 1][1].get<double>();
+            EXPECT_TRUE((dx == 0 && dz > 0) || (dz == 0 && dx != 0)) << "segment " << i;
+        }
+        double end = 0;
+        for (const auto& h : plan["holds"]) {
+            EXPECT_GE(h["from"].get<double>(), end);
+            end = h["to"].get<double>();
+            EXPECT_LT(h["from"].get<double>(), end);
+        }
+    }
 }
 
 }  // namespace
