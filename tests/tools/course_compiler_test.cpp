@@ -39,10 +39,13 @@ TEST(CourseCompilerTest, RefusesBadScriptsWithFileAndLine) {
          "07.course:4: obstacle at 3 overlaps bricks at 2 of line 3"},
         {"item past its run", "run 4\nbricks 8 at 1\nfinish\n",
          "07.course:2: bricks at 1 to 5.2 does not fit on the run of line 1 (4 long)"},
-        {"two coin rows in one lane", "run 10\ncoins 3 at 1 left\ncoins 2 at 3 left\ncoins 2 at 3 right\nfinish\n",
+        {"two coin rows in one lane",
+         "run 10\ncoins 3 at 1 left\ncoins 2 at 3 left\ncoins 2 at 3 right\nfinish\n",
          "07.course:3: coins at 3 overlaps coins at 1 of line 2"},
-        {"items with no run", "gap 2\nbricks 3\nfinish\n", "07.course:2: 'bricks' needs a run to stand on just before it"},
-        {"wall too high for a ladder", "run 10\nwall 3\nrun 5\nfinish\n", "07.course:2: 3 is out of range 0.6 to 0.8"},
+        {"items with no run", "gap 2\nbricks 3\nfinish\n",
+         "07.course:2: 'bricks' needs a run to stand on just before it"},
+        {"wall too high for a ladder", "run 10\nwall 3\nrun 5\nfinish\n",
+         "07.course:2: 3 is out of range 0.6 to 0.8"},
         {"something after the finish", "run 10\nfinish\nrun 4\n",
          "07.course:3: 'run' after the finish: the finish ends the course"},
         {"not a number", "run ten\nfinish\n", "07.course:1: 'ten' is not a number"},
@@ -69,7 +72,8 @@ TEST(CourseCompilerTest, LaysOutAGoodCourseAndItsPlan) {
         buttons.push_back(h["button"]);
         EXPECT_LT(h["from"].get<double>(), h["to"].get<double>());
     }
-    EXPECT_EQ(buttons, (std::vector<std::string>{"FloorButton", "StairButton", "StairButton", "LadderButton", "FloorButton"}));
+    EXPECT_EQ(buttons, (std::vector<std::string>{"FloorButton", "StairButton", "StairButton", "LadderButton",
+                                                 "FloorButton"}));
     EXPECT_NEAR(plan["holds"][0]["from"].get<double>(), 9.6, 1e-6);   // a little before the gap
     EXPECT_NEAR(plan["holds"][0]["to"].get<double>(), 11.7, 1e-6);    // onto the far side
     EXPECT_NEAR(plan["holds"][1]["from"].get<double>(), 15.5, 1e-6);  // 2 before the step at 17.5
@@ -82,8 +86,10 @@ TEST(CourseCompilerTest, LaysOutAGoodCourseAndItsPlan) {
 }
 
 TEST(CourseCompilerTest, SceneWiresTheRunnerToItsCourseAndTurns) {
-    const course::Course c = Parse("run 10\nbricks 3 at 1\nturn right\nrun 5\nturn 0\nrun 5\nfinish\n", "07.course", 7);
-    const nlohmann::json templ = nlohmann::json::parse(R"({"objects": [{"prefab": "Prefabs/Runner", "name": "Runner"},
+    const course::Course c =
+        Parse("run 10\nbricks 3 at 1\nturn right\nrun 5\nturn 0\nrun 5\nfinish\n", "07.course", 7);
+    const nlohmann::json templ =
+        nlohmann::json::parse(R"({"objects": [{"prefab": "Prefabs/Runner", "name": "Runner"},
         {"prefab": "Prefabs/CameraRig", "name": "CameraRig"}]})");
     course::Environment env{.name = "Snow", .ground = {1, 1, 1, 1}, .sky = {0, 0, 1, 1}, .fog = {1, 1, 1, 1}};
     const nlohmann::json scene = course::Scene(c, templ, env, 3);
@@ -121,7 +127,8 @@ TEST(CourseCompilerTest, BuiltLevelsAgreeWithTheirPlans) {
         std::set<std::string> listed;
         for (const auto& o : scene["objects"])
             if (o.value("name", "") == "Runner")
-                for (const auto& c : o["overrides"][""]["components"]["ClipPlayer"]["clips"]) listed.insert(c);
+                for (const auto& c : o["overrides"][""]["components"]["ClipPlayer"]["clips"])
+                    listed.insert(c);
         int picks = -1, finishLines = 0, tutorials = 0;
         for (const auto& child : course["children"]) {
             const std::string n = child["name"];
@@ -130,7 +137,9 @@ TEST(CourseCompilerTest, BuiltLevelsAgreeWithTheirPlans) {
             tutorials += n == "Tutorial";
             if (n.rfind("Rot ", 0) == 0) {
                 EXPECT_TRUE(listed.count("Clips/Turns/" + n)) << n;
-                EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QB_TEST_RESOURCE_DIR) / ("Clips/Turns/" + n + ".json"))) << n;
+                EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QB_TEST_RESOURCE_DIR) /
+                                                    ("Clips/Turns/" + n + ".json")))
+                    << n;
             }
         }
         EXPECT_EQ(picks, plan["bricks"]);

@@ -12,7 +12,7 @@ namespace qb::course {
 
 namespace {
 
-constexpr float LANE = 3;          // course width
+constexpr float LANE = 3;  // course width
 constexpr float BRICK_SPACING = 0.6f;
 constexpr float COIN_SPACING = 1.0f;
 constexpr float TURN_MARKER_LEAD = -0.35f;  // the runner turns on the spot where it touches its marker
@@ -28,7 +28,9 @@ Vec2 Forward(int heading) {
     return {static_cast<float>(std::lround(std::sin(heading * M_PI / 180))),
             static_cast<float>(std::lround(std::cos(heading * M_PI / 180)))};
 }
-Vec2 Right(int heading) { return Forward(heading + 90); }
+Vec2 Right(int heading) {
+    return Forward(heading + 90);
+}
 
 struct Item {
     std::string what;
@@ -67,7 +69,9 @@ public:
             Advance(length);
         } else if (e == "step" || e == "wall" || e == "drop") {
             Args(w, 2, 2);
-            float h = e == "step" ? Length(w[1], 0.1f, 0.5f) : e == "wall" ? Length(w[1], 0.6f, 0.8f) : Length(w[1], 0.1f, 3);
+            float h = e == "step"   ? Length(w[1], 0.1f, 0.5f)
+                      : e == "wall" ? Length(w[1], 0.6f, 0.8f)
+                                    : Length(w[1], 0.1f, 3);
             EndRun();
             if (e == "step") Hold("StairButton", s_ - 2.0f, s_ + 0.2f);
             if (e == "wall") Hold("LadderButton", s_ - 0.5f, s_ + 0.3f);
@@ -104,13 +108,16 @@ public:
 private:
     void Args(const std::vector<std::string>& w, size_t min, size_t max) const {
         if (w.size() < min || w.size() > max)
-            Fail(line_, "'" + w[0] + "' takes " + (min == max ? std::to_string(min - 1) : std::to_string(min - 1) + " to " + std::to_string(max - 1)) +
+            Fail(line_, "'" + w[0] + "' takes " +
+                            (min == max ? std::to_string(min - 1)
+                                        : std::to_string(min - 1) + " to " + std::to_string(max - 1)) +
                             " values, not " + std::to_string(w.size() - 1));
     }
     float Number(const std::string& text) const {
         float v = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) Fail(line_, "'" + text + "' is not a number");
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+            Fail(line_, "'" + text + "' is not a number");
         return v;
     }
     float Length(const std::string& text, float min, float max) const {
@@ -132,7 +139,8 @@ private:
         s_ += length;
     }
 
-    Piece Box(std::string name, Vec2 from, Vec2 to, float across, float y, float height, Piece::Kind kind) const {
+    Piece Box(std::string name, Vec2 from, Vec2 to, float across, float y, float height,
+              Piece::Kind kind) const {
         Piece p{.name = std::move(name), .kind = kind, .line = line_};
         Vec2 c{(from.x + to.x) / 2, (from.z + to.z) / 2};
         float along = std::abs(to.x - from.x) + std::abs(to.z - from.z);
@@ -169,7 +177,9 @@ private:
         run_.reset();
     }
 
-    void Hold(const std::string& button, float from, float to) { course_.holds.push_back({button, from, to}); }
+    void Hold(const std::string& button, float from, float to) {
+        course_.holds.push_back({button, from, to});
+    }
 
     void Turn(const std::string& to) {
         int heading = 0;
@@ -181,20 +191,25 @@ private:
             std::string t = to.rfind('x', 0) == 0 ? to.substr(1) : to;
             static const std::array<std::string, 5> HEADINGS{"-180", "-90", "0", "90", "180"};
             if (std::find(HEADINGS.begin(), HEADINGS.end(), t) == HEADINGS.end())
-                Fail(line_, "turn to '" + to + "': a turn needs left, right or one of the headings -180, -90, 0, 90, 180");
+                Fail(line_, "turn to '" + to +
+                                "': a turn needs left, right or one of the headings -180, -90, 0, 90, 180");
             heading = std::stoi(t);
         }
-        if (heading == heading_) Fail(line_, "turn to heading " + std::to_string(heading) + ": the course already runs that way");
-        if (heading < -90 || heading > 90) Fail(line_, "turn to heading " + std::to_string(heading) + ": the course may only run along +z, -x and +x");
-        if (std::abs(heading - heading_) != 90) Fail(line_, "turn to heading " + std::to_string(heading) + ": a turn is a quarter turn");
+        if (heading == heading_)
+            Fail(line_, "turn to heading " + std::to_string(heading) + ": the course already runs that way");
+        if (heading < -90 || heading > 90)
+            Fail(line_, "turn to heading " + std::to_string(heading) +
+                            ": the course may only run along +z, -x and +x");
+        if (std::abs(heading - heading_) != 90)
+            Fail(line_, "turn to heading " + std::to_string(heading) + ": a turn is a quarter turn");
         EndRun();
         // A square corner; the runner turns about its centre.
         Vec2 pivot = At(LANE / 2);
         Ground("Corner" + std::to_string(turns_), pos_, At(LANE), top_);
         std::string name = "Rot x" + std::to_string(heading) + " from" + std::to_string(heading_);
         Vec2 marker = At(LANE / 2 - TURN_MARKER_LEAD);
-        Piece m = Box(name, At(LANE / 2 - TURN_MARKER_LEAD - 0.1f), At(LANE / 2 - TURN_MARKER_LEAD + 0.1f), LANE,
-                      top_ + 0.5f, 1, Piece::Kind::Trigger);
+        Piece m = Box(name, At(LANE / 2 - TURN_MARKER_LEAD - 0.1f), At(LANE / 2 - TURN_MARKER_LEAD + 0.1f),
+                      LANE, top_ + 0.5f, 1, Piece::Kind::Trigger);
         m.x = marker.x, m.z = marker.z;
         course_.pieces.push_back(m);
         if (std::find(course_.turnClips.begin(), course_.turnClips.end(), name) == course_.turnClips.end())
@@ -216,7 +231,8 @@ private:
         if (e == "bricks" || e == "coins") {
             if (w.size() < 2) Fail(line_, "'" + e + "' needs a count");
             float n = Number(w[1]);
-            if (n < 1 || n > 100 || n != std::floor(n)) Fail(line_, "'" + w[1] + "' is not a count from 1 to 100");
+            if (n < 1 || n > 100 || n != std::floor(n))
+                Fail(line_, "'" + w[1] + "' is not a count from 1 to 100");
             count = static_cast<int>(n);
             i = 2;
         }
@@ -237,7 +253,9 @@ private:
         if (e == "bricks") item.left = -0.3f, item.right = 0.3f;
         if (e == "coins") item.left = side - 0.25f, item.right = side + 0.25f;
         if (e == "obstacle") item.from = at - 0.2f, item.to = at + 0.2f;
-        if (at < 0 || last > r.length) Fail(line_, e + " at " + Str(at) + " to " + Str(last) + " does not fit on the run of line " + std::to_string(r.line) + " (" + Str(r.length) + " long)");
+        if (at < 0 || last > r.length)
+            Fail(line_, e + " at " + Str(at) + " to " + Str(last) + " does not fit on the run of line " +
+                            std::to_string(r.line) + " (" + Str(r.length) + " long)");
         r.items.push_back(item);
 
         Vec2 f = Forward(r.heading), rt = Right(r.heading);
@@ -247,38 +265,57 @@ private:
         if (e == "bricks") {
             for (int k = 0; k < count; ++k) {
                 Vec2 p = place(at + spacing * k, 0);
-                course_.pieces.push_back({.name = "PickUp" + std::to_string(course_.bricks++), .x = p.x, .y = r.top + 0.4f, .z = p.z, .kind = Piece::Kind::PickUp, .line = line_});
+                course_.pieces.push_back({.name = "PickUp" + std::to_string(course_.bricks++),
+                                          .x = p.x,
+                                          .y = r.top + 0.4f,
+                                          .z = p.z,
+                                          .kind = Piece::Kind::PickUp,
+                                          .line = line_});
             }
         } else if (e == "coins") {
             for (int k = 0; k < count; ++k) {
                 Vec2 p = place(at + spacing * k, side);
-                course_.pieces.push_back({.name = "diamond" + std::to_string(coins_++), .x = p.x, .y = r.top + 0.5f, .z = p.z, .sx = 0.25f, .sy = 0.25f, .sz = 0.25f, .kind = Piece::Kind::Coin, .line = line_});
+                course_.pieces.push_back({.name = "diamond" + std::to_string(coins_++),
+                                          .x = p.x,
+                                          .y = r.top + 0.5f,
+                                          .z = p.z,
+                                          .sx = 0.25f,
+                                          .sy = 0.25f,
+                                          .sz = 0.25f,
+                                          .kind = Piece::Kind::Coin,
+                                          .line = line_});
             }
         } else if (e == "obstacle") {
-            Piece p = Box("Obstacle" + std::to_string(obstacles_++), place(at - 0.2f, 0), place(at + 0.2f, 0), LANE, r.top + 0.2f, 0.4f, Piece::Kind::Obstacle);
+            Piece p = Box("Obstacle" + std::to_string(obstacles_++), place(at - 0.2f, 0), place(at + 0.2f, 0),
+                          LANE, r.top + 0.2f, 0.4f, Piece::Kind::Obstacle);
             course_.pieces.push_back(p);
             Hold("StairButton", r.s + at - 1.5f, r.s + at + 0.3f);
         } else {
-            static const std::pair<const char*, const char*> NAMES[] = {{"tutorial", "Tutorial"}, {"hidebuild", "HideBuild"}, {"highgravity", "HighGravity"}};
+            static const std::pair<const char*, const char*> NAMES[] = {
+                {"tutorial", "Tutorial"}, {"hidebuild", "HideBuild"}, {"highgravity", "HighGravity"}};
             std::string name;
             for (auto [key, n] : NAMES)
                 if (e == key) name = n;
-            course_.pieces.push_back(Box(name, place(at - 0.1f, 0), place(at + 0.1f, 0), LANE, r.top + 0.5f, 1, Piece::Kind::Trigger));
+            course_.pieces.push_back(Box(name, place(at - 0.1f, 0), place(at + 0.1f, 0), LANE, r.top + 0.5f,
+                                         1, Piece::Kind::Trigger));
         }
     }
 
     void Finish() {
         EndRun();
         float ramp = s_;
-        auto marker = [&](const std::string& name, float along, float y, float height, float thick, Piece::Kind kind = Piece::Kind::Trigger) {
-            course_.pieces.push_back(Box(name, At(along - thick / 2), At(along + thick / 2), LANE, y, height, kind));
+        auto marker = [&](const std::string& name, float along, float y, float height, float thick,
+                          Piece::Kind kind = Piece::Kind::Trigger) {
+            course_.pieces.push_back(
+                Box(name, At(along - thick / 2), At(along + thick / 2), LANE, y, height, kind));
         };
         Ground("FinishRamp", pos_, At(RAMP), top_);
         marker("FinishLine", LINE_AT, top_ + 0.5f, 1, 0.2f, Piece::Kind::FinishLine);
         marker("Confetti", LINE_AT + 0.3f, top_ + 0.5f, 1, 0.2f);
         marker("AfterOne", RAMP + 2, top_ + 0.5f, 1, 0.2f);
         for (int k = 0; k < 6; ++k)
-            course_.pieces.push_back(Box(ZONES[k], At(RAMP + ZONE * k), At(RAMP + ZONE * (k + 1)), LANE, top_ - 2.7f, 2.5f, Piece::Kind::Trigger));
+            course_.pieces.push_back(Box(ZONES[k], At(RAMP + ZONE * k), At(RAMP + ZONE * (k + 1)), LANE,
+                                         top_ - 2.7f, 2.5f, Piece::Kind::Trigger));
         Ground("FinishFloor", At(RAMP), At(AREA), top_ - 4.2f);
         marker("LastBump", AREA, top_ - 3.2f, 2, 0.3f);
         marker("ConfettiStop", AREA + 0.5f, top_ - 3.2f, 2, 0.2f);
@@ -308,53 +345,6 @@ private:
 public:
     void Start() { course_.path.push_back({0, 0}); }
 };
-
-nlohmann::json Vec(float a, float b, float c) { return nlohmann::json::array({a, b, c}); }
-
-nlohmann::json Object(const Piece& p, const std::string& ground) {
-    using nlohmann::json;
-    json o{{"name", p.name}, {"position", Vec(p.x, p.y, p.z)}};
-    switch (p.kind) {
-    case Piece::Kind::Ground:
-        o["scale"] = Vec(p.sx, p.sy, p.sz);
-        o["components"] = {{{"type", "BoxCollider"}}, {{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {ground}}}};
-        break;
-    case Piece::Kind::Obstacle:
-        o["scale"] = Vec(p.sx, p.sy, p.sz);
-        o["components"] = {{{"type", "BoxCollider"}}, {{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {"Material/0.2/Brick0"}}}};
-        break;
-    case Piece::Kind::Trigger:
-    case Piece::Kind::FinishLine:
-        o["scale"] = Vec(p.sx, p.sy, p.sz);
-        o["components"] = {{{"type", "BoxCollider"}, {"isTrigger", true}}};
-        if (p.kind == Piece::Kind::FinishLine) {
-            json confetti = {{"type", "ParticleSystem"}, {"playOnAwake", false}, {"burstTimes", {0, 0.5}}, {"burstCounts", {60, 40}}, {"loop", true}};
-            o["children"] = {{{"name", "ConfettiLeft"}, {"position", Vec(-0.5f, 1, 0)}, {"components", {confetti}}},
-                             {{"name", "ConfettiRight"}, {"position", Vec(0.5f, 1, 0)}, {"components", {confetti}}}};
-        }
-        break;
-    case Piece::Kind::Coin:
-        o["scale"] = Vec(p.sx, p.sy, p.sz);
-        o["components"] = {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(2, 2, 2)}},
-                           {{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {"Material/0.2/Brick5"}}}};
-        o["children"] = {{{"name", "Shine"}, {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"burstTimes", {0}}, {"burstCounts", {8}}, {"duration", 0.5}}}}}};
-        break;
-    case Piece::Kind::PickUp: {
-        const std::string at = "Course/BrickPicks/" + p.name + "/Skin";
-        json skins = json::array(), children = json::array();
-        for (int k = 0; k < 9; ++k) {
-            skins.push_back(at + std::to_string(k));
-            children.push_back({{"name", "Skin" + std::to_string(k)}, {"active", k == 0}, {"scale", Vec(0.32f, 0.07f, 0.16f)},
-                                {"components", {{{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {"Material/0.2/Brick" + std::to_string(k)}}}}}});
-        }
-        children.push_back({{"name", "Sparkle"}, {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"burstTimes", {0}}, {"burstCounts", {12}}, {"duration", 0.5}, {"material", "Material/0.2/Brick0"}}}}});
-        o["components"] = {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(0.6f, 0.6f, 0.4f)}}, {{"type", "PickUp"}, {"brickSkins", skins}}};
-        o["children"] = children;
-        break;
-    }
-    }
-    return o;
-}
 
 }  // namespace
 
@@ -396,51 +386,6 @@ std::vector<Environment> ParsePalette(const nlohmann::json& palette, const std::
         out.push_back(env);
     }
     if (out.size() != 6) fail("the palette has " + std::to_string(out.size()) + " environments, not 6");
-    return out;
-}
-
-nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, const Environment& env, int environment) {
-    using nlohmann::json;
-    const std::string ground = "Material/Env/Ground" + std::to_string(environment);
-    json children = json::array(), picks = json::array();
-    for (const Piece& p : course.pieces) (p.kind == Piece::Kind::PickUp ? picks : children).push_back(Object(p, ground));
-    children.push_back({{"name", "BrickPicks"}, {"children", picks}});
-    json scene = sceneTemplate;
-    json objects = json::array({{{"name", "Course"}, {"children", children}}});
-    json clips = json::array(), speeds = json::array();
-    for (const std::string& c : course.turnClips) {
-        clips.push_back("Clips/Turns/" + c);
-        speeds.push_back(1);
-    }
-    for (json o : sceneTemplate.at("objects")) {
-        if (o.value("name", "") == "Runner") {
-            o["overrides"][""]["components"]["ClipPlayer"] = {{"clips", clips}, {"speeds", speeds}};
-        }
-        if (o.value("name", "") == "CameraRig") o["overrides"]["Main Camera"]["components"]["Camera"]["background"] = env.sky;
-        objects.push_back(o);
-    }
-    scene["objects"] = objects;
-    return scene;
-}
-
-nlohmann::json Plan(const Course& course) {
-    using nlohmann::json;
-    json holds = json::array();
-    auto round = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
-    for (const Hold& h : course.holds) holds.push_back({{"button", h.button}, {"from", round(h.from)}, {"to", round(h.to)}});
-    json path = json::array();
-    for (auto [x, z] : course.path) path.push_back({round(x), round(z)});
-    return {{"level", course.level}, {"path", path}, {"holds", holds}, {"finish", round(course.finish)}, {"bricks", course.bricks}};
-}
-
-nlohmann::json TurnClip(int from, int to) {
-    return {{"length", 0.8}, {"curves", {{{"property", "rotation.y"}, {"keys", {{0, from}, {0.8, to}}}}}}};
-}
-
-std::vector<std::tuple<std::string, int, int>> AllTurns() {
-    std::vector<std::tuple<std::string, int, int>> out;
-    for (auto [from, to] : std::initializer_list<std::pair<int, int>>{{0, -90}, {0, 90}, {-90, 0}, {90, 0}})
-        out.emplace_back("Rot x" + std::to_string(to) + " from" + std::to_string(from), from, to);
     return out;
 }
 

@@ -5,9 +5,9 @@
 
 #include <array>
 #include <stdexcept>
-#include <tuple>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace qb::course {
@@ -56,7 +56,8 @@ Course Parse(std::string_view text, const std::string& file, int level);
 std::vector<Environment> ParsePalette(const nlohmann::json& palette, const std::string& file);
 
 /// The level scene: the template's objects with the course in front and the runner's turn clips set.
-nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, const Environment& env, int environment);
+nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, const Environment& env,
+                     int environment);
 
 /// The plan file the bot follows (docs/levels.md).
 nlohmann::json Plan(const Course& course);

@@ -45,10 +45,12 @@ int main(int argc, char** argv) {
     const fs::path levels = argv[1], out = argv[2];
     constexpr int LEVELS = 30, PER_ENVIRONMENT = 5;
     try {
-        const auto palette = qb::course::ParsePalette(ReadJson(levels / "palette.json"), (levels / "palette.json").string());
+        const auto palette =
+            qb::course::ParsePalette(ReadJson(levels / "palette.json"), (levels / "palette.json").string());
         const json sceneTemplate = ReadJson(levels / "template.json");
         for (size_t e = 0; e < palette.size(); ++e)
-            Write(out / "Material" / "Env" / ("Ground" + std::to_string(e + 1) + ".json"), {{"color", palette[e].ground}});
+            Write(out / "Material" / "Env" / ("Ground" + std::to_string(e + 1) + ".json"),
+                  {{"color", palette[e].ground}});
         for (const auto& [name, from, to] : qb::course::AllTurns())
             Write(out / "Clips" / "Turns" / (name + ".json"), qb::course::TurnClip(from, to));
         for (int level = 1; level <= LEVELS; ++level) {
