@@ -1,0 +1,71 @@
+#pragma once
+// Course scripts (content/levels/NN.course) and what the compiler makes of them: the level scene
+// and the bot's plan. See docs/levels.md for the format.
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace qb::course {
+
+/// A refused script: what() is the one line "file:line: what is wrong".
+class CourseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// One environment of the palette: colours as RGBA in 0..1.
+struct Environment {
+    std::string name;
+    std::vector<float> ground, sky, fog;
+    int icon = 1;
+};
+
+/// A course box or marker in world space (centre and size), named as the runner reads it.
+struct Piece {
+    std::string name;
+    float x = 0, y = 0, z = 0, sx = 1, sy = 1, sz = 1;
+    enum class Kind { Ground, Trigger, Obstacle, PickUp, Coin, FinishLine } kind = Kind::Ground;
+    int line = 0;
+};
+
+struct Hold {
+    std::string button;
+    float from = 0, to = 0;
+};
+
+/// A parsed and laid-out course: everything the scene and the plan are made from.
+struct Course {
+    int level = 0;
+    std::vector<Piece> pieces;
+    std::vector<std::array<float, 2>> path;
+    std::vector<Hold> holds;
+    std::vector<std::string> turnClips;
+    float finish = -1;
+    int bricks = 0;
+};
+
+/// Lays out a script; throws CourseError naming `file` and the faulty line.
+Course Parse(std::string_view text, const std::string& file, int level);
+
+/// The palette's environments in order; throws CourseError on a malformed palette.
+std::vector<Environment> ParsePalette(const nlohmann::json& palette, const std::string& file);
+
+/// The level scene: the template's objects with the course in front and the runner's turn clips set.
+nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, const Environment& env,
+                     int environment);
+
+/// The plan file the bot follows (docs/levels.md).
+nlohmann::json Plan(const Course& course);
+
+/// The turn clip "Rot x<to> from<from>": turns the runner's root from one heading to the next.
+nlohmann::json TurnClip(int from, int to);
+
+/// Every turn clip a course may name, as (clip name, from, to).
+std::vector<std::tuple<std::string, int, int>> AllTurns();
+
+}  // namespace qb::course

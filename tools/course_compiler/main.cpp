@@ -1,0 +1,72 @@
+// Compiles content/levels/NN.course into the level scenes, their plans, the turn clips and the
+// environments' ground materials: course_compiler <levels dir> <resources dir>.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "course_compiler/course.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw qb::course::CourseError(file.string() + ":1: cannot be read");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+json ReadJson(const fs::path& file) {
+    try {
+        return json::parse(Read(file));
+    } catch (const json::parse_error& e) {
+        throw qb::course::CourseError(file.string() + ":1: " + e.what());
+    }
+}
+
+void Write(const fs::path& file, const json& value) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << value.dump(1) << '\n';
+    if (!out) throw qb::course::CourseError(file.string() + ":1: cannot be written");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: course_compiler <levels dir> <resources dir>\n");
+        return 2;
+    }
+    const fs::path levels = argv[1], out = argv[2];
+    constexpr int LEVELS = 30, PER_ENVIRONMENT = 5;
+    try {
+        const auto palette =
+            qb::course::ParsePalette(ReadJson(levels / "palette.json"), (levels / "palette.json").string());
+        const json sceneTemplate = ReadJson(levels / "template.json");
+        for (size_t e = 0; e < palette.size(); ++e)
+            Write(out / "Material" / "Env" / ("Ground" + std::to_string(e + 1) + ".json"),
+                  {{"color", palette[e].ground}});
+        for (const auto& [name, from, to] : qb::course::AllTurns())
+            Write(out / "Clips" / "Turns" / (name + ".json"), qb::course::TurnClip(from, to));
+        for (int level = 1; level <= LEVELS; ++level) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%02d.course", level);
+            const fs::path script = levels / name;
+            const auto course = qb::course::Parse(Read(script), script.string(), level);
+            const int environment = (level - 1) / PER_ENVIRONMENT;
+            const std::string scene = "Level" + std::to_string(level);
+            Write(out / "Scenes" / (scene + ".json"),
+                  qb::course::Scene(course, sceneTemplate, palette[environment], environment + 1));
+            Write(out / "Scenes" / (scene + ".plan.json"), qb::course::Plan(course));
+        }
+    } catch (const qb::course::CourseError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

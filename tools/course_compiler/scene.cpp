@@ -1,0 +1,143 @@
+#include <cmath>
+
+#include "course_compiler/course.h"
+
+// The scene, plan and clip files made from a laid-out course.
+namespace qb::course {
+
+namespace {
+
+nlohmann::json Vec(float a, float b, float c) {
+    return nlohmann::json::array({a, b, c});
+}
+
+nlohmann::json Object(const Piece& p, const std::string& ground) {
+    using nlohmann::json;
+    json o{{"name", p.name}, {"position", Vec(p.x, p.y, p.z)}};
+    switch (p.kind) {
+        case Piece::Kind::Ground:
+            o["scale"] = Vec(p.sx, p.sy, p.sz);
+            o["components"] = {{{"type", "BoxCollider"}},
+                               {{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {ground}}}};
+            break;
+        case Piece::Kind::Obstacle:
+            o["scale"] = Vec(p.sx, p.sy, p.sz);
+            o["components"] = {
+                {{"type", "BoxCollider"}},
+                {{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {"Material/0.2/Brick0"}}}};
+            break;
+        case Piece::Kind::Trigger:
+        case Piece::Kind::FinishLine:
+            o["scale"] = Vec(p.sx, p.sy, p.sz);
+            o["components"] = {{{"type", "BoxCollider"}, {"isTrigger", true}}};
+            if (p.kind == Piece::Kind::FinishLine) {
+                json confetti = {{"type", "ParticleSystem"},
+                                 {"playOnAwake", false},
+                                 {"burstTimes", {0, 0.5}},
+                                 {"burstCounts", {60, 40}},
+                                 {"loop", true}};
+                o["children"] = {
+                    {{"name", "ConfettiLeft"}, {"position", Vec(-0.5f, 1, 0)}, {"components", {confetti}}},
+                    {{"name", "ConfettiRight"}, {"position", Vec(0.5f, 1, 0)}, {"components", {confetti}}}};
+            }
+            break;
+        case Piece::Kind::Coin:
+            o["scale"] = Vec(p.sx, p.sy, p.sz);
+            o["components"] = {
+                {{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(2, 2, 2)}},
+                {{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {"Material/0.2/Brick5"}}}};
+            o["children"] = {{{"name", "Shine"},
+                              {"components",
+                               {{{"type", "ParticleSystem"},
+                                 {"playOnAwake", false},
+                                 {"burstTimes", {0}},
+                                 {"burstCounts", {8}},
+                                 {"duration", 0.5}}}}}};
+            break;
+        case Piece::Kind::PickUp: {
+            const std::string at = "Course/BrickPicks/" + p.name + "/Skin";
+            json skins = json::array(), children = json::array();
+            for (int k = 0; k < 9; ++k) {
+                skins.push_back(at + std::to_string(k));
+                children.push_back({{"name", "Skin" + std::to_string(k)},
+                                    {"active", k == 0},
+                                    {"scale", Vec(0.32f, 0.07f, 0.16f)},
+                                    {"components",
+                                     {{{"type", "MeshRenderer"},
+                                       {"mesh", "Cube"},
+                                       {"materials", {"Material/0.2/Brick" + std::to_string(k)}}}}}});
+            }
+            children.push_back({{"name", "Sparkle"},
+                                {"components",
+                                 {{{"type", "ParticleSystem"},
+                                   {"playOnAwake", false},
+                                   {"burstTimes", {0}},
+                                   {"burstCounts", {12}},
+                                   {"duration", 0.5},
+                                   {"material", "Material/0.2/Brick0"}}}}});
+            o["components"] = {
+                {{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(0.6f, 0.6f, 0.4f)}},
+                {{"type", "PickUp"}, {"brickSkins", skins}}};
+            o["children"] = children;
+            break;
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, const Environment& env,
+                     int environment) {
+    using nlohmann::json;
+    const std::string ground = "Material/Env/Ground" + std::to_string(environment);
+    json children = json::array(), picks = json::array();
+    for (const Piece& p : course.pieces)
+        (p.kind == Piece::Kind::PickUp ? picks : children).push_back(Object(p, ground));
+    children.push_back({{"name", "BrickPicks"}, {"children", picks}});
+    json scene = sceneTemplate;
+    json objects = json::array({{{"name", "Course"}, {"children", children}}});
+    json clips = json::array(), speeds = json::array();
+    for (const std::string& c : course.turnClips) {
+        clips.push_back("Clips/Turns/" + c);
+        speeds.push_back(1);
+    }
+    for (json o : sceneTemplate.at("objects")) {
+        if (o.value("name", "") == "Runner") {
+            o["overrides"][""]["components"]["ClipPlayer"] = {{"clips", clips}, {"speeds", speeds}};
+        }
+        if (o.value("name", "") == "CameraRig")
+            o["overrides"]["Main Camera"]["components"]["Camera"]["background"] = env.sky;
+        objects.push_back(o);
+    }
+    scene["objects"] = objects;
+    return scene;
+}
+
+nlohmann::json Plan(const Course& course) {
+    using nlohmann::json;
+    json holds = json::array();
+    auto round = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
+    for (const Hold& h : course.holds)
+        holds.push_back({{"button", h.button}, {"from", round(h.from)}, {"to", round(h.to)}});
+    json path = json::array();
+    for (auto [x, z] : course.path) path.push_back({round(x), round(z)});
+    return {{"level", course.level},
+            {"path", path},
+            {"holds", holds},
+            {"finish", round(course.finish)},
+            {"bricks", course.bricks}};
+}
+
+nlohmann::json TurnClip(int from, int to) {
+    return {{"length", 0.8}, {"curves", {{{"property", "rotation.y"}, {"keys", {{0, from}, {0.8, to}}}}}}};
+}
+
+std::vector<std::tuple<std::string, int, int>> AllTurns() {
+    std::vector<std::tuple<std::string, int, int>> out;
+    for (auto [from, to] : std::initializer_list<std::pair<int, int>>{{0, -90}, {0, 90}, {-90, 0}, {90, 0}})
+        out.emplace_back("Rot x" + std::to_string(to) + " from" + std::to_string(from), from, to);
+    return out;
+}
+
+}  // namespace qb::course
