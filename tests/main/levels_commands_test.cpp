@@ -138,10 +138,7 @@ TEST(BuiltLevels, TheBotFinishesEveryOne) {
         EXPECT_NE(r.output.find("Level" + std::to_string(n) + ": ok finished"), std::string::npos) << n;
 }
 
-// Off until the generated levels and their plans are built: on the hand-made placeholder scenes the
-// look-ahead player loses about one level in three at its first try, and three losses in a row stop
-// the run. Enable it with the levels.
-TEST(BuiltLevels, DISABLED_ThirtyLevelsInARowReachLevel31WithTheCoinsPrinted) {
+TEST(BuiltLevels, ThirtyLevelsInARowReachLevel31WithTheCoinsPrinted) {
     test::TempDir data;
     CommandResult r = Quenbrook("--data-dir '" + data.Path().string() + "' sim --levels 30");
     ASSERT_EQ(r.exitCode, 0) << r.output;
