@@ -28,6 +28,11 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber)
         ->needs(levelsOption);
     levelsOption->excludes(framesOption)->excludes(captureOption);
+    sim->add_option("--record", options.recordFile, "Record the run's input and state hashes to this file");
+
+    std::string replayFile;
+    CLI::App* replay = app.add_subcommand("replay", "Play a recorded run back headless and compare it")->fallthrough();
+    replay->add_option("FILE", replayFile, "The recording")->required();
 
     CLI::App* levelTools = app.add_subcommand("levels", "Check and draw the level scenes")
                                ->require_subcommand(1)
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
+    if (replay->parsed()) return qb::RunReplay(options, replayFile);
     if (saveShow->parsed()) return qb::RunSaveShow(options);
     if (check->parsed()) return qb::RunLevelsCheck(options);
     if (map->parsed()) return qb::RunLevelsMap(options, mapLevel, mapFile);

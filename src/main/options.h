@@ -6,6 +6,9 @@
 
 #include "platform/core/engine.h"
 
+#include <memory>
+#include <optional>
+
 namespace qb {
 
 struct CommonOptions {
@@ -15,6 +18,8 @@ struct CommonOptions {
     bool force32Bit = false;
     /// Directories laid over the resources, the last given found first.
     std::vector<std::filesystem::path> overlays;
+    /// sim: the run's input and state hashes are written here (none: not recorded).
+    std::filesystem::path recordFile;
 
     EngineConfig ToEngineConfig() const {
         EngineConfig c;
@@ -28,6 +33,20 @@ struct CommonOptions {
         for (const auto& dir : overlays) engine.AddResourceOverlay(dir);
     }
 };
+
+class RecordingLog;
+/// A recording begun before its engine is made.
+struct RecordingStart {
+    std::shared_ptr<RecordingLog> log;
+    std::optional<std::string> save;
+};
+/// Opens the record file, keeps the starting save and wraps the input; false (said on stderr) when
+/// the file cannot be written.
+bool StartRecording(const CommonOptions& options, EngineConfig& config, RecordingStart& start);
+/// Seeds the engine, writes the header and hashes the state from now on.
+void AttachRecording(Engine& engine, const RecordingStart& start);
+/// Plays a recorded run back; 0 when every state hash matches.
+int RunReplay(const CommonOptions& options, const std::filesystem::path& file);
 
 /// Runs the game headless; a non-empty captureFile gets a capture of the last frame.
 int RunSim(const CommonOptions& options, int frames, const std::string& captureFile = {});

@@ -6,6 +6,7 @@
 #include "game/register.h"
 #include "game/singleton.h"
 #include "bot/autoplay.h"
+#include "bot/recording.h"
 #include "bot/session.h"
 #include "main/options.h"
 #include "runner/main_character.h"
@@ -40,10 +41,13 @@ std::unique_ptr<Engine> BootEngine(const CommonOptions& options, bool drawInterf
     RegisterGameComponents();
     Log::SetQuiet(true);
     EngineConfig config = options.ToEngineConfig();
+    RecordingStart recording;
+    if (!options.recordFile.empty() && !StartRecording(options, config, recording)) return nullptr;
     // Without a window, captures show the user interface drawn in software.
     if (drawInterface) config.platform.systems.push_back([](Engine& e) { return std::make_unique<UiRaster>(e); });
     auto engine = std::make_unique<Engine>(std::move(config));
     options.ApplyOverlays(*engine);
+    if (recording.log) AttachRecording(*engine, recording);
     // A first run on this machine: the data directory is ours to make.
     std::error_code ec;
     std::filesystem::create_directories(engine->GetDevice().DataDir(), ec);
@@ -57,7 +61,7 @@ int RunSim(const CommonOptions& options, int frames, const std::string& captureF
     if (!booted) return 1;
     Engine& engine = *booted;
     HeadlessDriver driver(engine);
-    Autoplay player(engine, *dynamic_cast<ScriptedInput*>(engine.GetInputSource()));
+    Autoplay player(engine, *FindScriptedInput(engine.GetInputSource()));
     bool reported = false;
     for (int i = 0; i < frames; ++i) {
         bool loading = engine.SceneLoadPending();
@@ -90,7 +94,7 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt) {
     if (!booted) return 1;
     Engine& engine = *booted;
     HeadlessDriver driver(engine);
-    Autoplay bot(engine, *dynamic_cast<ScriptedInput*>(engine.GetInputSource()));
+    Autoplay bot(engine, *FindScriptedInput(engine.GetInputSource()));
     BotSession session(engine, driver, bot);
     const int coinsBefore = Singleton::Instance() ? Singleton::Instance()->coins : 0;
     int finished = 0, failed = 0, played = 0, failsInARow = 0;

@@ -1,0 +1,114 @@
+// sim --record and replay: a run's input written down, and played back from the same start.
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+#include "bot/recording.h"
+#include "game/register.h"
+#include "game/save.h"
+#include "main/options.h"
+#include "platform/app/headless.h"
+#include "platform/core/log.h"
+
+namespace qb {
+
+bool StartRecording(const CommonOptions& options, EngineConfig& config, RecordingStart& start) {
+    start.log = std::make_shared<RecordingLog>();
+    if (!start.log->Open(options.recordFile)) {
+        std::fprintf(stderr, "%s: cannot be written\n", options.recordFile.string().c_str());
+        return false;
+    }
+    const std::filesystem::path dir = config.device.dataDir.empty() ? Device::DefaultDataDir() : config.device.dataDir;
+    std::ifstream save(dir / SaveFormat::FILE_NAME, std::ios::binary);
+    if (save) {
+        std::ostringstream bytes;
+        bytes << save.rdbuf();
+        start.save = bytes.str();
+    }
+    auto inner = std::move(config.platform.input);
+    config.platform.input = [inner, log = start.log]() -> std::unique_ptr<InputSource> {
+        return std::make_unique<RecordingInput>(inner ? inner() : std::make_unique<ScriptedInput>(), log);
+    };
+    return true;
+}
+
+void AttachRecording(Engine& engine, const RecordingStart& start) {
+    RecordingHeader header;
+    header.seed = (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+    engine.GetRandom().Seed(header.seed);
+    const Device& device = engine.GetDevice();
+    header.system = device.OperatingSystem();
+    header.is64Bit = device.Is64Bit();
+    header.screenWidth = device.ScreenWidth();
+    header.screenHeight = device.ScreenHeight();
+    header.frameTime = HeadlessDriver(engine).FrameTime();
+    header.save = start.save;
+    start.log->WriteHeader(header);
+    engine.AddSystem(std::make_unique<StateHasher>(
+        engine, [log = start.log](int frame, uint64_t hash) { log->WriteHash(frame, hash); }));
+}
+
+int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
+    std::string error;
+    std::optional<Recording> read = ReadRecording(file, error);
+    if (!read) {
+        std::fprintf(stderr, "replay: %s\n", error.c_str());
+        return 2;
+    }
+    auto recording = std::make_shared<const Recording>(std::move(*read));
+    const RecordingHeader& header = recording->header;
+
+    // A data directory of its own, holding only the recorded save.
+    std::string pattern = (std::filesystem::temp_directory_path() / "quenbrook-replay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "replay: cannot make a data directory\n");
+        return 2;
+    }
+    const std::filesystem::path dataDir = pattern;
+    struct Cleanup {
+        std::filesystem::path dir;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{dataDir};
+    if (header.save) std::ofstream(dataDir / SaveFormat::FILE_NAME, std::ios::binary) << *header.save;
+
+    RegisterGameComponents();
+    Log::SetQuiet(true);
+    EngineConfig config = options.ToEngineConfig();
+    config.device.dataDir = dataDir;
+    config.device.operatingSystem = header.system;
+    config.device.is64Bit = header.is64Bit ? 1 : 0;
+    config.device.screenWidth = header.screenWidth;
+    config.device.screenHeight = header.screenHeight;
+    config.platform.input = [recording] { return std::make_unique<ReplayInput>(recording); };
+    Engine engine(std::move(config));
+    options.ApplyOverlays(engine);
+    engine.GetRandom().Seed(header.seed);
+    if (!engine.LoadSceneNow("Boot", &error)) {
+        std::fprintf(stderr, "replay: the Boot scene does not load: %s\n", error.c_str());
+        return 2;
+    }
+    size_t next = 0;
+    int differs = 0;
+    engine.AddSystem(std::make_unique<StateHasher>(engine, [&](int frame, uint64_t hash) {
+        // Frames are hashed in order, so the recorded ones up to this frame are behind us.
+        while (next < recording->hashes.size() && recording->hashes[next].first < frame) ++next;
+        if (differs || next >= recording->hashes.size() || recording->hashes[next].first != frame) return;
+        if (recording->hashes[next].second != hash) differs = frame;
+        ++next;
+    }));
+    HeadlessDriver driver(engine, header.frameTime);
+    for (int i = 0; i < recording->frames && !differs; ++i) driver.Step();
+    if (differs) {
+        std::printf("replay: frame %d: state differs\n", differs);
+        return 1;
+    }
+    std::printf("replay: %d frames, %zu hashes match\n", recording->frames, recording->hashes.size());
+    return 0;
+}
+
+}  // namespace qb
