@@ -1,0 +1,156 @@
+// sim --record and replay through the executable: a recorded level plays back identically, a
+// changed touch is caught at the first hashed frame after it, and a broken file is refused.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <vector>
+
+#include "bot/recording.h"
+#include "support/harness.h"
+#include "support/run_command.h"
+
+namespace qb {
+namespace {
+
+using test::CommandResult;
+using test::Quenbrook;
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void WriteLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+    std::ofstream out(file, std::ios::trunc);
+    for (const std::string& line : lines) out << line << '\n';
+}
+
+/// One level recorded from a save that already stands at level 2, so the replay must start from
+/// the recorded save rather than a fresh game.
+class RecordedLevel : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new test::TempDir;
+        const std::string data = "--data-dir '" + dir_->Path().string() + "' ";
+        CommandResult first = Quenbrook(data + "sim --levels 1");
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        CommandResult r = Quenbrook(data + "sim --levels 1 --record '" + File().string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        ASSERT_NE(r.output.find("level 2: finished"), std::string::npos) << r.output;
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static std::filesystem::path File() { return dir_->Path() / "run.jsonl"; }
+    std::filesystem::path Copy(const std::vector<std::string>& lines) const {
+        const auto file = scratch_.Path() / "changed.jsonl";
+        WriteLines(file, lines);
+        return file;
+    }
+
+    static test::TempDir* dir_;
+    test::TempDir scratch_;
+};
+test::TempDir* RecordedLevel::dir_ = nullptr;
+
+TEST_F(RecordedLevel, PlaysBackIdentically) {
+    std::string error;
+    const std::optional<Recording> rec = ReadRecording(File(), error);
+    ASSERT_TRUE(rec) << error;
+    EXPECT_TRUE(rec->header.save) << "the starting save is kept";
+    EXPECT_GT(rec->hashes.size(), 3u);
+    EXPECT_FALSE(rec->inputs.empty());
+    CommandResult r = Quenbrook("replay '" + File().string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(std::to_string(rec->hashes.size()) + " hashes match"), std::string::npos) << r.output;
+}
+
+TEST_F(RecordedLevel, AChangedTouchIsCaughtAtTheNextHashedFrame) {
+    std::vector<std::string> lines = ReadLines(File());
+    // The first build-button press once the level runs: the touch after the first hash line.
+    bool running = false;
+    int changed = 0;
+    for (std::string& line : lines) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (j.contains("hash")) running = true;
+        if (!running || !j.contains("touches") || j["touches"][0][1] != "Began") continue;
+        j["touches"][0][2] = 3.0;
+        j["touches"][0][3] = 3.0;
+        line = j.dump();
+        changed = j["f"].get<int>();
+        break;
+    }
+    ASSERT_GT(changed, 0) << "no press while the level runs";
+    const int expected = (changed + HASH_EVERY - 1) / HASH_EVERY * HASH_EVERY;
+    CommandResult r = Quenbrook("replay '" + Copy(lines).string() + "'");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("replay: frame " + std::to_string(expected) + ": state differs"), std::string::npos)
+        << "touch changed at frame " << changed << "\n" << r.output;
+}
+
+TEST_F(RecordedLevel, AChangedHashIsNamed) {
+    std::vector<std::string> lines = ReadLines(File());
+    int frame = 0;
+    for (std::string& line : lines) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (!j.contains("hash") || ++frame < 3) continue;
+        j["hash"] = "0000000000000000";
+        line = j.dump();
+        frame = j["f"].get<int>();
+        break;
+    }
+    CommandResult r = Quenbrook("replay '" + Copy(lines).string() + "'");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("replay: frame " + std::to_string(frame) + ": state differs"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(RecordedLevel, RefusesABrokenFileNamingItsLine) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::string>&)> edit;
+        int line;  // 1-based; 0: the last line
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", [](auto& l) { l[3] = "{\"f\": 4,"; }, 4, "not a JSON object"},
+        {"unknown phase", [](auto& l) { l[1] = R"({"f":3,"touches":[[0,"Pressed",1,2]]})"; }, 2,
+         "unknown touch phase \"Pressed\""},
+        {"unknown field", [](auto& l) { l[1] = R"({"f":3,"mouse":[1,2]})"; }, 2, "unknown field \"mouse\""},
+        {"cut short", [](auto& l) { l.pop_back(); }, 0, "ends without its end line"},
+        {"other version", [](auto& l) { l[0].replace(l[0].find("\"replay\":1"), 10, "\"replay\":9"); }, 1,
+         "format version 9"},
+        {"frames out of order", [](auto& l) { l[2] = R"({"f":1,"held":["space"]})"; }, 3, "frame 1 is out of order"},
+        {"bad save", [](auto& l) { l[0].replace(l[0].find("\"save\":\""), 8, "\"save\":\"%%"); }, 1,
+         "\"save\" is not base64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = ReadLines(File());
+        c.edit(lines);
+        const auto file = Copy(lines);
+        const int line = c.line ? c.line : static_cast<int>(lines.size());
+        CommandResult r = Quenbrook("replay '" + file.string() + "'");
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find(file.string() + ":" + std::to_string(line) + ": " + c.message), std::string::npos)
+            << r.output;
+    }
+}
+
+TEST(Base64, RoundTripsEveryTailLength) {
+    for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
+                                    std::string("\0\xff\x10\x80", 4)}) {
+        EXPECT_EQ(Base64Decode(Base64Encode(bytes)), bytes);
+    }
+    EXPECT_EQ(Base64Encode("Man"), "TWFu");
+    EXPECT_EQ(Base64Encode("Ma"), "TWE=");
+    for (const char* bad : {"TWE", "T=Fu", "TW=u", "====", "TW*u"}) EXPECT_FALSE(Base64Decode(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace qb
