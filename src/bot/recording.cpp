@@ -143,6 +143,9 @@ uint64_t HashState(Engine& engine) {
     h.Int(engine.GetTime().frameCount);
     h.Double(engine.GetTime().time);
     h.Text(engine.ActiveSceneName());
+    // The next draw, from a copy so hashing draws nothing: a replay must be where the run was.
+    RandomGenerator probe = engine.GetRandom();
+    h.Int(probe.Next());
     for (const GameObject* root : engine.RootObjects()) HashObject(h, *root);
     HashFields(h, ComponentType::Of<MainCharacter>(), MainCharacter::Instance());
     HashFields(h, ComponentType::Of<Singleton>(), Singleton::Instance());

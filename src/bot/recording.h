@@ -41,8 +41,8 @@ struct Recording {
     int frames = 0;
 };
 
-/// A stable hash of the state a replay must reproduce: frame, game time, every object's name,
-/// active flag and world position, the runner's and the game manager's fields, the HUD state.
+/// A stable hash of the state a replay must reproduce: frame, game time, the random sequence,
+/// every object's name, active flag and world position, the runner's and the game manager's fields, the HUD state.
 uint64_t HashState(Engine& engine);
 
 /// Reads a recording; on failure none and `error` is "FILE:LINE: what is wrong".
