@@ -1,8 +1,10 @@
 // The load of one level scene, as the game opens it, and the bot playing a level headless: how
-// much game time one second of this machine runs.
+// much game time one second of this machine runs, without and with the run recorded (its input
+// written as JSON lines and the state hashed every 60 frames); the goal for recording is under 5 %.
 #include <benchmark/benchmark.h>
 
 #include "bot/autoplay.h"
+#include "bot/recording.h"
 #include "bot/session.h"
 #include "game/register.h"
 #include "game/singleton.h"
@@ -14,14 +16,24 @@ namespace qb {
 namespace {
 
 struct Booted {
-    Booted() {
+    explicit Booted(bool record = false) {
         RegisterGameComponents();
         Log::SetQuiet(true);
         EngineConfig config;
         config.resourceDir = QB_BENCH_RESOURCE_DIR;
         config.device.dataDir = std::filesystem::temp_directory_path() / "quenbrook-level-bench";
         std::filesystem::create_directories(config.device.dataDir);
+        std::shared_ptr<RecordingLog> log;
+        if (record) {
+            log = std::make_shared<RecordingLog>();
+            log->Open(config.device.dataDir / "run.jsonl");
+            config.platform.input = [log] { return std::make_unique<RecordingInput>(std::make_unique<ScriptedInput>(), log); };
+        }
         engine = std::make_unique<Engine>(std::move(config));
+        if (log) {
+            log->WriteHeader(RecordingHeader{});
+            engine->AddSystem(std::make_unique<StateHasher>(*engine, [log](int f, uint64_t h) { log->WriteHash(f, h); }));
+        }
         engine->LoadSceneNow("Boot");
         driver = std::make_unique<HeadlessDriver>(*engine);
         driver->Step();
@@ -38,9 +50,10 @@ void BM_LoadLevelScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLevelScene)->Unit(benchmark::kMillisecond);
 
+/// Argument 1: the run is recorded.
 void BM_BotPlaysALevel(benchmark::State& state) {
-    Booted b;
-    Autoplay bot(*b.engine, *dynamic_cast<ScriptedInput*>(b.engine->GetInputSource()));
+    Booted b(state.range(0) != 0);
+    Autoplay bot(*b.engine, *FindScriptedInput(b.engine->GetInputSource()));
     bot.SetTapEndScreens(false);
     BotSession session(*b.engine, *b.driver, bot);
     long long frames = 0;
@@ -51,10 +64,11 @@ void BM_BotPlaysALevel(benchmark::State& state) {
         session.WaitForLevel(2);
         frames += session.Play(60 * 120).frames;
     }
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     // Game seconds per wall second: the factor faster than real time.
     state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BotPlaysALevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BotPlaysALevel)->ArgName("record")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qb

@@ -1,4 +1,5 @@
 // sim --record and replay: a run's input written down, and played back from the same start.
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -101,13 +102,17 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
         if (recording->hashes[next].second != hash) differs = frame;
         ++next;
     }));
+    const auto wallStart = std::chrono::steady_clock::now();
     HeadlessDriver driver(engine, header.frameTime);
     for (int i = 0; i < recording->frames && !differs; ++i) driver.Step();
     if (differs) {
         std::printf("replay: frame %d: state differs\n", differs);
         return 1;
     }
-    std::printf("replay: %d frames, %zu hashes match\n", recording->frames, recording->hashes.size());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double game = recording->frames * static_cast<double>(header.frameTime);
+    std::printf("replay: %d frames, %zu hashes match, %.1f s game time in %.2f s (%.0fx)\n", recording->frames,
+                recording->hashes.size(), game, wall, wall > 0 ? game / wall : 0.0);
     return 0;
 }
 
