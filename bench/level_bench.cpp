@@ -70,6 +70,29 @@ void BM_BotPlaysALevel(benchmark::State& state) {
 }
 BENCHMARK(BM_BotPlaysALevel)->ArgName("record")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+/// What recording adds every 60 frames: the state hash of a running level.
+void BM_HashStateOfALevel(benchmark::State& state) {
+    Booted b;
+    Singleton::Instance()->currentLevel = 7;
+    Singleton::Instance()->OpenLevel();
+    b.driver->Step(3);
+    for (auto _ : state) benchmark::DoNotOptimize(HashState(*b.engine));
+    state.counters["objects"] = static_cast<double>(b.engine->ObjectCount());
+}
+BENCHMARK(BM_HashStateOfALevel)->Unit(benchmark::kMicrosecond);
+
+/// What recording adds to a frame with a finger held: passing the sample on and writing its line.
+void BM_RecordedSampleWithATouch(benchmark::State& state) {
+    auto log = std::make_shared<RecordingLog>();
+    log->Open(std::filesystem::temp_directory_path() / "quenbrook-level-bench-sample.jsonl");
+    auto scripted = std::make_unique<ScriptedInput>();
+    scripted->TouchDown({210, 270});
+    RecordingInput input(std::move(scripted), log);
+    InputFrame frame;
+    for (auto _ : state) input.Sample(frame);
+}
+BENCHMARK(BM_RecordedSampleWithATouch);
+
 }  // namespace
 }  // namespace qb
 BENCHMARK_MAIN();

@@ -21,16 +21,25 @@ using nlohmann::json;
 
 constexpr std::array<const char*, 5> PHASE_NAMES = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
 
-/// FNV-1a over exact bytes: the same on every build, unlike std::hash.
+/// FNV-1a taken a 64-bit word at a time over exact bytes: the same on every build, unlike std::hash,
+/// and cheap enough to run over every object of a level.
 struct Hasher {
     uint64_t value = 14695981039346656037ull;
+    void Word(uint64_t w) { value = (value ^ w) * 1099511628211ull; }
     void Bytes(const void* data, size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 1099511628211ull;
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            Word(w);
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, p, n);
+        Word(tail);
     }
-    void Int(int64_t v) { Bytes(&v, sizeof v); }
-    void Float(float f) { Int(std::bit_cast<uint32_t>(f)); }
-    void Double(double d) { Int(std::bit_cast<int64_t>(d)); }
+    void Int(int64_t v) { Word(static_cast<uint64_t>(v)); }
+    void Float(float f) { Word(std::bit_cast<uint32_t>(f)); }
+    void Double(double d) { Word(std::bit_cast<uint64_t>(d)); }
     void Text(const std::string& s) {
         Int(static_cast<int64_t>(s.size()));
         Bytes(s.data(), s.size());
@@ -261,16 +270,23 @@ void RecordingLog::WriteHeader(const RecordingHeader& h) {
 void RecordingLog::WriteInput(int frame, const InputFrame& input) {
     frames_ = frame;
     if (input.touches.empty() && input.keysHeld.empty() && input.keysDown.empty()) return;
-    json line = {{"f", frame}};
+    // Written by hand: this runs most frames of a level, a JSON tree per line costs more than the frame
+    // can spare. %.9g gives a float back exactly.
+    char buf[96];
+    std::string line = "{\"f\":" + std::to_string(frame);
     if (!input.touches.empty()) {
-        json touches = json::array();
-        for (const Touch& t : input.touches)
-            touches.push_back({t.fingerId, PHASE_NAMES[static_cast<size_t>(t.phase)], t.position.x, t.position.y});
-        line["touches"] = std::move(touches);
+        line += ",\"touches\":[";
+        for (size_t i = 0; i < input.touches.size(); ++i) {
+            const Touch& t = input.touches[i];
+            std::snprintf(buf, sizeof buf, "%s[%d,\"%s\",%.9g,%.9g]", i ? "," : "", t.fingerId,
+                          PHASE_NAMES[static_cast<size_t>(t.phase)], t.position.x, t.position.y);
+            line += buf;
+        }
+        line += ']';
     }
-    if (!input.keysHeld.empty()) line["held"] = input.keysHeld;
-    if (!input.keysDown.empty()) line["down"] = input.keysDown;
-    out_ << line.dump() << '\n';
+    if (!input.keysHeld.empty()) line += ",\"held\":" + json(input.keysHeld).dump();
+    if (!input.keysDown.empty()) line += ",\"down\":" + json(input.keysDown).dump();
+    out_ << line << "}\n";
 }
 
 void RecordingLog::WriteHash(int frame, uint64_t hash) {
