@@ -6,6 +6,7 @@
 #include "game/register.h"
 #include "game/singleton.h"
 #include "bot/autoplay.h"
+#include "bot/observed.h"
 #include "bot/session.h"
 #include "main/options.h"
 #include "runner/main_character.h"
@@ -69,6 +70,7 @@ int RunSim(const CommonOptions& options, int frames, const std::string& captureF
                 player.Reset(LoadPlan(engine.ResourceRoots(), gm->currentLevelReal));
             reported = false;
         }
+        if (i + 1 == simDumpAt) std::printf("%s\n", DumpState(engine, i + 1, nullptr).dump(2).c_str());
         if (player.Outcome() && !reported) {
             reported = true;
             std::printf("%s level %d: %s\n", engine.ActiveSceneName().c_str(), LevelShown(),
