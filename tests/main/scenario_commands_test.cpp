@@ -1,0 +1,65 @@
+// sim --script and --dump-at, run through the executable on the scenarios under tests/scenarios/,
+// with the fixture course laid over Level1.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "bot/bot_fixture.h"
+#include "support/harness.h"
+#include "support/run_command.h"
+
+namespace qb {
+namespace {
+
+using test::CommandResult;
+using test::Quenbrook;
+
+const std::string SCENARIOS = std::string(QB_SOURCE_DIR) + "/tests/scenarios/";
+
+struct ScriptRun {
+    test::TempDir data, overlay;
+    ScriptRun() { test::WriteFixtureLevels(overlay.Path(), 2); }
+    CommandResult Run(const std::string& scenario, const std::string& extra = "") const {
+        return Quenbrook("--data-dir '" + data.Path().string() + "' --overlay '" + overlay.Path().string() +
+                         "' sim --script '" + SCENARIOS + scenario + "' " + extra);
+    }
+};
+
+TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
+    struct Case {
+        const char* file;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"coin_saves_at_once.scenario", 0, "steps held"},
+        {"false_expectation.scenario", 1, "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
+        {"malformed.scenario", 2, "malformed.scenario:3: \"MainCharacter\" has no field \"pickedd\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScriptRun run;
+        CommandResult r = run.Run(c.file);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+}
+
+TEST(SimScript, DumpAtPrintsTheStateAsJson) {
+    ScriptRun run;
+    CommandResult r = run.Run("coin_saves_at_once.scenario", "--dump-at 2");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const size_t end = r.output.find("\n}\n");
+    ASSERT_NE(end, std::string::npos) << r.output;
+    nlohmann::json state = nlohmann::json::parse(r.output.substr(r.output.find('{'), end + 2), nullptr, false);
+    ASSERT_FALSE(state.is_discarded()) << r.output;
+    EXPECT_EQ(state["frame"], 2);
+    EXPECT_EQ(state["runner"]["picked"], 0);
+    EXPECT_EQ(state["runner"]["dead"], false);
+    EXPECT_EQ(state["hud"]["state"], "Menu");
+    EXPECT_EQ(state["gameManager"]["currentLevel"], 1);
+    EXPECT_EQ(state["save"]["currentLevel"], 1);
+    EXPECT_TRUE(state["analytics"].is_array());
+}
+
+}  // namespace
+}  // namespace qb
