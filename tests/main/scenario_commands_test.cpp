@@ -2,6 +2,7 @@
 // with the fixture course laid over Level1.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "bot/bot_fixture.h"
@@ -16,9 +17,22 @@ using test::Quenbrook;
 
 const std::string SCENARIOS = std::string(QB_SOURCE_DIR) + "/tests/scenarios/";
 
+/// The fixture course with twelve pick-ups before the obstacle and none after.
+void WriteTwelveBeforeTheObstacle(const std::filesystem::path& dir) {
+    nlohmann::json course = nlohmann::json::parse(test::FixtureCourse(false));
+    for (auto& child : course["children"]) {
+        if (child["name"] != "BrickPicks") continue;
+        for (int i = 0; i < 12; ++i) child["children"].push_back(test::FixturePickUp(i, 2 + 0.6f * static_cast<float>(i)));
+    }
+    std::ofstream(dir / "Prefabs" / "FixtureCourse.json") << course.dump(1);
+}
+
 struct ScriptRun {
     test::TempDir data, overlay;
-    ScriptRun() { test::WriteFixtureLevels(overlay.Path(), 2); }
+    explicit ScriptRun(bool twelveBeforeTheObstacle = false) {
+        test::WriteFixtureLevels(overlay.Path(), 2);
+        if (twelveBeforeTheObstacle) WriteTwelveBeforeTheObstacle(overlay.Path());
+    }
     CommandResult Run(const std::string& scenario, const std::string& extra = "") const {
         return Quenbrook("--data-dir '" + data.Path().string() + "' --overlay '" + overlay.Path().string() +
                          "' sim --script '" + SCENARIOS + scenario + "' " + extra);
@@ -30,14 +44,16 @@ TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
         const char* file;
         int exitCode;
         const char* says;
+        bool twelveBeforeTheObstacle = false;
     } cases[] = {
         {"coin_saves_at_once.scenario", 0, "steps held"},
+        {"hit_with_twelve_bricks.scenario", 0, "steps held", true},
         {"false_expectation.scenario", 1, "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
         {"malformed.scenario", 2, "malformed.scenario:3: \"MainCharacter\" has no field \"pickedd\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        ScriptRun run;
+        ScriptRun run(c.twelveBeforeTheObstacle);
         CommandResult r = run.Run(c.file);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
