@@ -94,6 +94,9 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt) {
     HeadlessDriver driver(engine);
     Autoplay bot(engine, *dynamic_cast<ScriptedInput*>(engine.GetInputSource()));
     BotSession session(engine, driver, bot);
+    session.SetOnFrame([&engine](long long frame) {
+        if (frame == simDumpAt) std::printf("%s\n", DumpState(engine, frame, nullptr).dump(2).c_str());
+    });
     const int coinsBefore = Singleton::Instance() ? Singleton::Instance()->coins : 0;
     int finished = 0, failed = 0, played = 0, failsInARow = 0;
     bool stuck = false;

@@ -60,13 +60,45 @@ TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
     }
 }
 
+TEST(SimScript, RefusesAMalformedLineNamingIt) {
+    struct Case {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"jump Level1", "unknown command \"jump\""},
+        {"wait 2.5", "bad duration \"2.5\""},
+        {"wait until HUD.state == \"IG\"", "wait until takes \"within\""},
+        {"tap \"TapToPlay", "unterminated string"},
+        {"expect Runner.picked == 3", "unknown component type \"Runner\""},
+        {"expect MainCharacter.dead < true", "is a flag"},
+        {"expect MainCharacter.picked == many", "is a number"},
+        {"save levels 3", "unknown save field \"levels\""},
+        {"expect saved coins == lots", "takes a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ScriptRun run;
+        const auto file = run.data.Path() / "bad.scenario";
+        std::ofstream(file) << "# first\nopen Level1\n" << c.line << "\nexpect MainCharacter.picked == 0\n";
+        CommandResult r = Quenbrook("--data-dir '" + run.data.Path().string() + "' sim --script '" + file.string() + "'");
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find(file.string() + ":3: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+}
+
+/// The first JSON object the output holds, as --dump-at prints it.
+nlohmann::json DumpedState(const std::string& output) {
+    const size_t start = output.find("{\n"), end = output.find("\n}\n");
+    if (start == std::string::npos || end == std::string::npos) return nlohmann::json::value_t::discarded;
+    return nlohmann::json::parse(output.substr(start, end + 2 - start), nullptr, false);
+}
+
 TEST(SimScript, DumpAtPrintsTheStateAsJson) {
     ScriptRun run;
     CommandResult r = run.Run("coin_saves_at_once.scenario", "--dump-at 2");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    const size_t end = r.output.find("\n}\n");
-    ASSERT_NE(end, std::string::npos) << r.output;
-    nlohmann::json state = nlohmann::json::parse(r.output.substr(r.output.find('{'), end + 2), nullptr, false);
+    nlohmann::json state = DumpedState(r.output);
     ASSERT_FALSE(state.is_discarded()) << r.output;
     EXPECT_EQ(state["frame"], 2);
     EXPECT_EQ(state["runner"]["picked"], 0);
@@ -75,6 +107,20 @@ TEST(SimScript, DumpAtPrintsTheStateAsJson) {
     EXPECT_EQ(state["gameManager"]["currentLevel"], 1);
     EXPECT_EQ(state["save"]["currentLevel"], 1);
     EXPECT_TRUE(state["analytics"].is_array());
+}
+
+TEST(SimLevels, DumpAtPrintsTheRunnerMidLevel) {
+    ScriptRun run;
+    CommandResult r = Quenbrook("--data-dir '" + run.data.Path().string() + "' --overlay '" +
+                                run.overlay.Path().string() + "' sim --levels 1 --dump-at 150");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    nlohmann::json state = DumpedState(r.output);
+    ASSERT_FALSE(state.is_discarded()) << r.output;
+    EXPECT_EQ(state["frame"], 150);
+    EXPECT_EQ(state["scene"], "Level1");
+    EXPECT_EQ(state["hud"]["state"], "IG");
+    EXPECT_GT(state["runner"]["picked"].get<int>(), 0) << "the first pick-ups are behind the runner";
+    EXPECT_EQ(state["runner"]["finish"], false);
 }
 
 }  // namespace
