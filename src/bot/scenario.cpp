@@ -84,7 +84,15 @@ bool ParseCondition(const std::vector<Token>& t, size_t& at, Condition& c, std::
         why = "a condition is \"Type.field OP value\"";
         return false;
     }
-    const std::string& lhs = t[at].text;
+    std::string lhs = t[at].text;
+    if (const size_t colon = lhs.rfind(':'); colon != std::string::npos) {
+        c.object = lhs.substr(0, colon);
+        lhs = lhs.substr(colon + 1);
+        if (c.object.empty()) {
+            why = "an object path is missing before \":\"";
+            return false;
+        }
+    }
     const size_t dot = lhs.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == lhs.size()) {
         why = "\"" + lhs + "\" is not Type.field";
@@ -211,6 +219,16 @@ bool ParseLine(const std::vector<Token>& t, Scenario& s, ScenarioStep& step, boo
     if (verb == "tap") return needName(K::Tap);
     if (verb == "hold") return needName(K::Hold);
     if (verb == "key") return needName(K::Key);
+    if (verb == "touch") {
+        double x = 0, y = 0;
+        if (t.size() != 3 || !ParseNumber(t[1].text, x) || !ParseNumber(t[2].text, y)) {
+            why = "touch takes a screen position X Y in pixels";
+            return false;
+        }
+        step.kind = K::Touch;
+        step.at = {static_cast<float>(x), static_cast<float>(y)};
+        return true;
+    }
     if (verb == "release") {
         step.kind = K::Release;
         if (t.size() != 1) why = "release takes nothing";
@@ -251,7 +269,7 @@ bool ParseLine(const std::vector<Token>& t, Scenario& s, ScenarioStep& step, boo
             }
             Save probe;
             if (!SetSaveField(probe, t[2].text, t[4].text, why)) return false;
-            step.condition = {"save", t[2].text, t[3].text, t[4].text, false};
+            step.condition = {"", "save", t[2].text, t[3].text, t[4].text, false};
             if (std::find(OPS.begin(), OPS.end(), t[3].text) == OPS.end()) {
                 why = "unknown comparison \"" + t[3].text + "\"";
                 return false;
@@ -274,7 +292,7 @@ bool ParseLine(const std::vector<Token>& t, Scenario& s, ScenarioStep& step, boo
 }  // namespace
 
 std::string Condition::Text() const {
-    return type + "." + field + " " + op + " " + (quoted ? "\"" + value + "\"" : value);
+    return (object.empty() ? "" : object + ":") + type + "." + field + " " + op + " " + (quoted ? "\"" + value + "\"" : value);
 }
 
 bool ParseScenario(const std::string& text, const std::string& file, Scenario& out, std::string& error) {

@@ -12,8 +12,10 @@
 
 namespace qb {
 
-/// "Type.field OP value": a reflected field of the first component of that type in the scene.
+/// "Type.field OP value": a reflected field of the first component of that type in the scene, or
+/// "PATH:Type.field": of the one on that object.
 struct Condition {
+    std::string object;
     std::string type, field;
     std::string op;  // == != < <= > >=
     std::string value;
@@ -22,11 +24,12 @@ struct Condition {
 };
 
 struct ScenarioStep {
-    enum class Kind { Open, Tap, Hold, Release, Key, WaitFrames, WaitUntil, Expect, ExpectActive, ExpectSaved, ExpectAnalytics };
+    enum class Kind { Open, Tap, Hold, Release, Key, Touch, WaitFrames, WaitUntil, Expect, ExpectActive, ExpectSaved, ExpectAnalytics };
     Kind kind = Kind::Open;
     int line = 0;
     std::string name;  // scene, element, key, analytics event, save field
     int frames = 0;    // for waits: the frames to wait, or the most to wait for a condition
+    Vec2 at;           // for touch: the screen position in pixels
     Condition condition;
 };
 
@@ -65,9 +68,10 @@ private:
     long long frames_ = 0;
 };
 
-/// A reflected field's value as text ("3", "2.5", "true", "IG", an enum's name); none with the reason
-/// when there is no such type, field or component, or the field is not a plain value.
+/// A reflected field's value as text ("3", "2.5", "true", "IG", an enum's name) of the first component
+/// of the type in the scene, or on the object at `object` when given; none with the reason when there
+/// is no such type, field, object or component, or the field is not a plain value.
 std::optional<std::string> ReadField(Engine& engine, const std::string& type, const std::string& field,
-                                     std::string& why);
+                                     std::string& why, const std::string& object = {});
 
 }  // namespace qb

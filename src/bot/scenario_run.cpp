@@ -51,7 +51,7 @@ std::string FormatFloat(float v) {
 }  // namespace
 
 std::optional<std::string> ReadField(Engine& engine, const std::string& typeName, const std::string& fieldName,
-                                     std::string& why) {
+                                     std::string& why, const std::string& object) {
     const ComponentType* type = ComponentRegistry::Global().Find(typeName);
     const FieldInfo* field = type ? type->FindField(fieldName) : nullptr;
     if (!field) {
@@ -59,8 +59,21 @@ std::optional<std::string> ReadField(Engine& engine, const std::string& typeName
         return std::nullopt;
     }
     Component* component = nullptr;
+    if (!object.empty()) {
+        GameObject* at = engine.Find(object);
+        if (!at) {
+            why = "no object " + object;
+            return std::nullopt;
+        }
+        for (const auto& c : at->Components())
+            if (!component && c && std::type_index(typeid(*c)) == type->type) component = c.get();
+        if (!component) {
+            why = "no " + typeName + " on " + object;
+            return std::nullopt;
+        }
+    }
     for (GameObject* root : engine.RootObjects())
-        if (root && (component = FirstOfType(*root, *type))) break;
+        if (!component && root && (component = FirstOfType(*root, *type))) break;
     if (!component && type->staticInstance) component = type->staticInstance();
     if (!component) {
         why = "no " + typeName + " in the scene";
@@ -97,7 +110,7 @@ std::optional<std::string> ScenarioRunner::Check(const ScenarioStep& step, std::
     switch (step.kind) {
         case K::Expect:
         case K::WaitUntil: {
-            auto value = ReadField(engine_, step.condition.type, step.condition.field, why);
+            auto value = ReadField(engine_, step.condition.type, step.condition.field, why, step.condition.object);
             if (!value) return why;
             got = *value;
             return Holds(step.condition, got) ? std::optional<std::string>{} : std::optional<std::string>{""};
@@ -162,7 +175,7 @@ bool ScenarioRunner::Run(const Scenario& scenario, std::string& failure, const s
             case K::Hold: {
                 GameObject* object = engine_.Find(step.name);
                 if (!object || !object->ActiveInHierarchy())
-                    return fail("expected an active element " + step.name + ", got " + (object ? "inactive" : "none"));
+                    return fail("expected an active element " + step.name + ", got " + (object ? "inactive" : "none on the screen"));
                 auto rect = UiScreenRect(*object);
                 if (!rect) return fail("expected " + step.name + " on the screen, got no screen rectangle");
                 input->TouchDown(rect->Center());
@@ -173,6 +186,12 @@ bool ScenarioRunner::Run(const Scenario& scenario, std::string& failure, const s
                 }
                 break;
             }
+            case K::Touch:
+                input->TouchDown(step.at);
+                Step(2);
+                input->TouchUp();
+                Step();
+                break;
             case K::Release: input->TouchUp(); Step(); break;
             case K::Key: input->TapKey(step.name); Step(); break;
             case K::WaitFrames: Step(step.frames); break;

@@ -49,6 +49,8 @@ TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
         {"coin_saves_at_once.scenario", 0, "steps held"},
         {"hit_with_twelve_bricks.scenario", 0, "steps held", true},
         {"false_expectation.scenario", 1, "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
+        {"tap_missing_element.scenario", 1,
+         "tap_missing_element.scenario:5: expected an active element NextLevelButton, got none on the screen"},
         {"malformed.scenario", 2, "malformed.scenario:3: \"MainCharacter\" has no field \"pickedd\""},
     };
     for (const Case& c : cases) {
@@ -73,6 +75,8 @@ TEST(SimScript, RefusesAMalformedLineNamingIt) {
         {"expect MainCharacter.dead < true", "is a flag"},
         {"expect MainCharacter.picked == many", "is a number"},
         {"save levels 3", "unknown save field \"levels\""},
+        {"touch 10", "touch takes a screen position"},
+        {"expect :Text.text == \"1\"", "an object path is missing"},
         {"expect saved coins == lots", "takes a whole number"},
     };
     for (const Case& c : cases) {
