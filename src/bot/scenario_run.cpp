@@ -133,8 +133,9 @@ std::optional<std::string> ScenarioRunner::Check(const ScenarioStep& step, std::
             got.clear();
             if (!analytics_) return "no analytics recorded";
             for (const AnalyticsEvent& e : *analytics_) {
-                if (e.name == step.name) return std::nullopt;
-                got += (got.empty() ? "" : ", ") + e.name;
+                const std::string described = Describe(e.name, e.parameters);
+                if (e.name == step.name || described == step.name) return std::nullopt;
+                got += (got.empty() ? "" : "; ") + described;
             }
             if (got.empty()) got = "no events";
             return "";

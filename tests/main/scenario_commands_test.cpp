@@ -51,6 +51,7 @@ TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
         {"false_expectation.scenario", 1, "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
         {"tap_missing_element.scenario", 1,
          "tap_missing_element.scenario:5: expected an active element NextLevelButton, got none on the screen"},
+        {"no_such_event.scenario", 1, "no_such_event.scenario:4: expected analytics \"level_start\", got banner_show"},
         {"malformed.scenario", 2, "malformed.scenario:3: \"MainCharacter\" has no field \"pickedd\""},
     };
     for (const Case& c : cases) {
