@@ -16,6 +16,7 @@ void BotSession::Step() {
     bot_.BeforeFrame();
     driver_.Step();
     ++frames_;
+    if (onFrame_) onFrame_(frames_);
 }
 
 bool BotSession::WaitForLevel(int limit) {
@@ -44,6 +45,7 @@ LevelReport BotSession::Play(int limit, bool build) {
         if (bot_.Outcome()) break;
         driver_.Step();
         ++frames_;
+        if (onFrame_) onFrame_(frames_);
     }
     report.outcome = bot_.Outcome();
     if (Singleton* after = Singleton::Instance()) report.coins = after->coins - coinsBefore;

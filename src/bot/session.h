@@ -1,6 +1,7 @@
 #pragma once
 // Plays levels with the bot frame by frame on a headless engine, one level at a time, and tells how
 // each went.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,8 @@ public:
     bool WaitForLevel(int limit);
     /// Plays the level now up until it ends or `limit` frames pass; `build` off loses it on purpose.
     LevelReport Play(int limit, bool build = true);
+    /// Runs after every frame stepped, with the frames stepped so far.
+    void SetOnFrame(std::function<void(long long)> onFrame) { onFrame_ = std::move(onFrame); }
     /// Frames stepped so far.
     long long Frames() const { return frames_; }
 
@@ -41,6 +44,7 @@ private:
     Autoplay& bot_;
     Ref<MainCharacter> played_;
     long long frames_ = 0;
+    std::function<void(long long)> onFrame_;
 };
 
 }  // namespace qb

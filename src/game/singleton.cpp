@@ -31,6 +31,21 @@ void PadOwnedList(std::vector<bool>& list) {
 
 // --- Creation and the first frame -----------------------------------------------------------
 
+void Singleton::Reflect(TypeBuilder<Singleton>& t) {
+    // The game's state, for scenarios and state dumps to read; the Boot scene sets none of it.
+    t.Field("gamePaused", &Singleton::gamePaused)
+        .Field("showInterstitial", &Singleton::showInterstitial)
+        .Field("currentLevel", &Singleton::currentLevel)
+        .Field("currentLevelReal", &Singleton::currentLevelReal)
+        .Field("coins", &Singleton::coins)
+        .Field("pickedBricks", &Singleton::pickedBricks)
+        .Field("currentCharacter", &Singleton::currentCharacter)
+        .Field("currentColor", &Singleton::currentColor)
+        .Field("currentBrick", &Singleton::currentBrick)
+        .Field("disableVib", &Singleton::disableVib)
+        .Field("disableSounds", &Singleton::disableSounds);
+}
+
 void Singleton::Awake() {
     if (Singleton* first = Instance(); first && first != this) {
         Destroy(GetGameObject());

@@ -74,6 +74,7 @@ public:
     void LoadInterstitial();
     void InitAnalytics();
 
+    static void Reflect(TypeBuilder<Singleton>& t);
     void Awake() override;
     void Start() override;
     void Update() override;

@@ -34,7 +34,9 @@ void SetUniformScale(GameObject* object, float scale) {
 }  // namespace
 
 void HUD::Reflect(TypeBuilder<HUD>& t) {
-    t.Field("progress", &HUD::progress)
+    t.Field("state", &HUD::state)
+        .Field("showedPickedBricks", &HUD::showedPickedBricks)
+        .Field("progress", &HUD::progress)
         .Field("progressEnv", &HUD::progressEnv)
         .Field("policy", &HUD::policy)
         .Field("paused", &HUD::paused)

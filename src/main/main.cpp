@@ -29,6 +29,11 @@ int main(int argc, char** argv) {
         ->needs(levelsOption);
     levelsOption->excludes(framesOption)->excludes(captureOption);
     sim->add_option("--record", options.recordFile, "Record the run's input and state hashes to this file");
+    // Scenarios: a script of its own, and the state at one frame of any sim run.
+    std::string script;
+    CLI::Option* scriptOption = sim->add_option("--script", script, "Play this scenario file and check its expectations");
+    scriptOption->excludes(levelsOption)->excludes(framesOption)->excludes(captureOption);
+    sim->add_option("--dump-at", qb::simDumpAt, "Print the state at this frame as JSON")->check(CLI::NonNegativeNumber);
 
     std::string replayFile;
     CLI::App* replay = app.add_subcommand("replay", "Play a recorded run back headless and compare it")->fallthrough();
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
     if (saveShow->parsed()) return qb::RunSaveShow(options);
     if (check->parsed()) return qb::RunLevelsCheck(options);
     if (map->parsed()) return qb::RunLevelsMap(options, mapLevel, mapFile);
+    if (scriptOption->count() > 0) return qb::RunSimScript(options, script, qb::simDumpAt);
     if (levelsOption->count() > 0) return qb::RunSimLevels(options, levels, failAt);
     if (app.got_subcommand(sim) || app.get_subcommands().empty()) return qb::RunSim(options, frames, capture);
     return 0;

@@ -52,6 +52,11 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file);
 int RunSim(const CommonOptions& options, int frames, const std::string& captureFile = {});
 /// Plays `levels` levels from the saved one with the bot; the `failAt`-th played (1-based) it loses.
 int RunSimLevels(const CommonOptions& options, int levels, int failAt);
+/// Plays a scenario file: 0 when every expectation holds, 1 at the first failing line, 2 for a
+/// malformed file. `dumpAt` >= 0 prints the state at that frame as JSON.
+int RunSimScript(const CommonOptions& options, const std::string& file, long long dumpAt = -1);
+/// Prints the state at that frame of a plain sim run as JSON (set by --dump-at; -1: never).
+inline long long simDumpAt = -1;
 int RunSaveShow(const CommonOptions& options);
 /// Has the bot play every level scene; non-zero when one fails.
 int RunLevelsCheck(const CommonOptions& options);

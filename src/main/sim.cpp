@@ -7,6 +7,7 @@
 #include "game/singleton.h"
 #include "bot/autoplay.h"
 #include "bot/recording.h"
+#include "bot/observed.h"
 #include "bot/session.h"
 #include "main/options.h"
 #include "runner/main_character.h"
@@ -73,6 +74,7 @@ int RunSim(const CommonOptions& options, int frames, const std::string& captureF
                 player.Reset(LoadPlan(engine.ResourceRoots(), gm->currentLevelReal));
             reported = false;
         }
+        if (i + 1 == simDumpAt) std::printf("%s\n", DumpState(engine, i + 1, nullptr).dump(2).c_str());
         if (player.Outcome() && !reported) {
             reported = true;
             std::printf("%s level %d: %s\n", engine.ActiveSceneName().c_str(), LevelShown(),
@@ -96,6 +98,9 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt) {
     HeadlessDriver driver(engine);
     Autoplay bot(engine, *FindScriptedInput(engine.GetInputSource()));
     BotSession session(engine, driver, bot);
+    session.SetOnFrame([&engine](long long frame) {
+        if (frame == simDumpAt) std::printf("%s\n", DumpState(engine, frame, nullptr).dump(2).c_str());
+    });
     const int coinsBefore = Singleton::Instance() ? Singleton::Instance()->coins : 0;
     int finished = 0, failed = 0, played = 0, failsInARow = 0;
     bool stuck = false;

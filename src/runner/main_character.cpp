@@ -39,7 +39,16 @@ void MainCharacter::Reflect(TypeBuilder<MainCharacter>& t) {
         .Field("brickSkins", &MainCharacter::brickSkins)
         .Field("floorSkins", &MainCharacter::floorSkins)
         .Field("stairSkins", &MainCharacter::stairSkins)
-        .Field("ladderSkins", &MainCharacter::ladderSkins);
+        .Field("ladderSkins", &MainCharacter::ladderSkins)
+        // The run's state, for scenarios and state dumps to read; scenes leave it at its defaults.
+        .Field("picked", &MainCharacter::picked)
+        .Field("distanceFromStart", &MainCharacter::distanceFromStart)
+        .Field("phase", &MainCharacter::phase)
+        .Field("dead", &MainCharacter::dead)
+        .Field("hit", &MainCharacter::hit)
+        .Field("finish", &MainCharacter::finish)
+        .Field("afterOne", &MainCharacter::afterOne)
+        .Field("reachedX", &MainCharacter::reachedX);
 }
 
 void MainCharacter::Awake() { instance_ = this; }

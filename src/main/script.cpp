@@ -1,0 +1,92 @@
+// quenbrook sim --script FILE: a scenario played headless, from a save record and device it gives.
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "bot/observed.h"
+#include "bot/scenario.h"
+#include "game/register.h"
+#include "main/options.h"
+#include "platform/app/headless.h"
+#include "platform/core/log.h"
+#include "platform/device/file_store.h"
+
+namespace qb {
+
+namespace {
+
+/// A fresh directory for a run given no data directory: a scenario never touches the player's save.
+std::filesystem::path ScratchDataDir() {
+    std::random_device seed;
+    const auto dir = std::filesystem::temp_directory_path() / ("quenbrook-scenario-" + std::to_string(seed()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+int RunSimScript(const CommonOptions& options, const std::string& file, long long dumpAt) {
+    constexpr int MALFORMED = 2;
+    RegisterGameComponents();
+    Log::SetQuiet(true);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot be read\n", file.c_str());
+        return MALFORMED;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Scenario scenario;
+    std::string error;
+    if (!ParseScenario(text.str(), file, scenario, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return MALFORMED;
+    }
+
+    CommonOptions run = options;
+    const bool scratch = run.dataDir.empty();
+    if (scratch) run.dataDir = ScratchDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(run.dataDir, ec);
+    if (!scenario.operatingSystem.empty()) run.operatingSystem = scenario.operatingSystem;
+    if (scenario.is64Bit) run.force32Bit = !*scenario.is64Bit;
+    if (scenario.saveGiven) {
+        std::string why;
+        if (!FileStore::Write(run.dataDir / SaveFormat::FILE_NAME, EncodeSave(scenario.save), why)) {
+            std::fprintf(stderr, "cannot write the start save: %s\n", why.c_str());
+            return 1;
+        }
+    }
+
+    ObservedAnalytics* analytics = nullptr;
+    EngineConfig config = run.ToEngineConfig();
+    ObserveServices(config, &analytics);
+    int code = 1;
+    {
+        Engine engine(std::move(config));
+        run.ApplyOverlays(engine);
+        if (!engine.LoadSceneNow("Boot", &error)) {
+            std::fprintf(stderr, "cannot open the Boot scene: %s\n", error.c_str());
+        } else {
+            HeadlessDriver driver(engine);
+            ScenarioRunner runner(engine, driver, analytics ? &analytics->Sent() : nullptr);
+            auto dump = [&](long long frame) {
+                if (frame == dumpAt) std::printf("%s\n", DumpState(engine, frame, analytics).dump(2).c_str());
+            };
+            if (dumpAt == 0) dump(0);
+            std::string failure;
+            if (runner.Run(scenario, failure, dump)) {
+                std::printf("%s: %zu steps held, %lld frames\n", file.c_str(), scenario.steps.size(), runner.Frames());
+                code = 0;
+            } else {
+                std::printf("%s\n", failure.c_str());
+            }
+        }
+    }
+    if (scratch) std::filesystem::remove_all(run.dataDir, ec);
+    return code;
+}
+
+}  // namespace qb

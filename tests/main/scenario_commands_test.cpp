@@ -1,0 +1,132 @@
+// sim --script and --dump-at, run through the executable on the scenarios under tests/scenarios/,
+// with the fixture course laid over Level1.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "bot/bot_fixture.h"
+#include "support/harness.h"
+#include "support/run_command.h"
+
+namespace qb {
+namespace {
+
+using test::CommandResult;
+using test::Quenbrook;
+
+const std::string SCENARIOS = std::string(QB_SOURCE_DIR) + "/tests/scenarios/";
+
+/// The fixture course with twelve pick-ups before the obstacle and none after.
+void WriteTwelveBeforeTheObstacle(const std::filesystem::path& dir) {
+    nlohmann::json course = nlohmann::json::parse(test::FixtureCourse(false));
+    for (auto& child : course["children"]) {
+        if (child["name"] != "BrickPicks") continue;
+        for (int i = 0; i < 12; ++i) child["children"].push_back(test::FixturePickUp(i, 2 + 0.6f * static_cast<float>(i)));
+    }
+    std::ofstream(dir / "Prefabs" / "FixtureCourse.json") << course.dump(1);
+}
+
+struct ScriptRun {
+    test::TempDir data, overlay;
+    explicit ScriptRun(bool twelveBeforeTheObstacle = false) {
+        test::WriteFixtureLevels(overlay.Path(), 2);
+        if (twelveBeforeTheObstacle) WriteTwelveBeforeTheObstacle(overlay.Path());
+    }
+    CommandResult Run(const std::string& scenario, const std::string& extra = "") const {
+        return Quenbrook("--data-dir '" + data.Path().string() + "' --overlay '" + overlay.Path().string() +
+                         "' sim --script '" + SCENARIOS + scenario + "' " + extra);
+    }
+};
+
+TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
+    struct Case {
+        const char* file;
+        int exitCode;
+        const char* says;
+        bool twelveBeforeTheObstacle = false;
+    } cases[] = {
+        {"coin_saves_at_once.scenario", 0, "steps held"},
+        {"hit_with_twelve_bricks.scenario", 0, "steps held", true},
+        {"false_expectation.scenario", 1, "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
+        {"tap_missing_element.scenario", 1,
+         "tap_missing_element.scenario:5: expected an active element NextLevelButton, got none on the screen"},
+        {"no_such_event.scenario", 1, "no_such_event.scenario:4: expected analytics \"level_start\", got banner_show"},
+        {"malformed.scenario", 2, "malformed.scenario:3: \"MainCharacter\" has no field \"pickedd\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScriptRun run(c.twelveBeforeTheObstacle);
+        CommandResult r = run.Run(c.file);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+}
+
+TEST(SimScript, RefusesAMalformedLineNamingIt) {
+    struct Case {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"jump Level1", "unknown command \"jump\""},
+        {"wait 2.5", "bad duration \"2.5\""},
+        {"wait until HUD.state == \"IG\"", "wait until takes \"within\""},
+        {"tap \"TapToPlay", "unterminated string"},
+        {"expect Runner.picked == 3", "unknown component type \"Runner\""},
+        {"expect MainCharacter.dead < true", "is a flag"},
+        {"expect MainCharacter.picked == many", "is a number"},
+        {"save levels 3", "unknown save field \"levels\""},
+        {"touch 10", "touch takes a screen position"},
+        {"expect :Text.text == \"1\"", "an object path is missing"},
+        {"expect saved coins == lots", "takes a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ScriptRun run;
+        const auto file = run.data.Path() / "bad.scenario";
+        std::ofstream(file) << "# first\nopen Level1\n" << c.line << "\nexpect MainCharacter.picked == 0\n";
+        CommandResult r = Quenbrook("--data-dir '" + run.data.Path().string() + "' sim --script '" + file.string() + "'");
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find(file.string() + ":3: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+}
+
+/// The first JSON object the output holds, as --dump-at prints it.
+nlohmann::json DumpedState(const std::string& output) {
+    const size_t start = output.find("{\n"), end = output.find("\n}\n");
+    if (start == std::string::npos || end == std::string::npos) return nlohmann::json::value_t::discarded;
+    return nlohmann::json::parse(output.substr(start, end + 2 - start), nullptr, false);
+}
+
+TEST(SimScript, DumpAtPrintsTheStateAsJson) {
+    ScriptRun run;
+    CommandResult r = run.Run("coin_saves_at_once.scenario", "--dump-at 2");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    nlohmann::json state = DumpedState(r.output);
+    ASSERT_FALSE(state.is_discarded()) << r.output;
+    EXPECT_EQ(state["frame"], 2);
+    EXPECT_EQ(state["runner"]["picked"], 0);
+    EXPECT_EQ(state["runner"]["dead"], false);
+    EXPECT_EQ(state["hud"]["state"], "Menu");
+    EXPECT_EQ(state["gameManager"]["currentLevel"], 1);
+    EXPECT_EQ(state["save"]["currentLevel"], 1);
+    EXPECT_TRUE(state["analytics"].is_array());
+}
+
+TEST(SimLevels, DumpAtPrintsTheRunnerMidLevel) {
+    ScriptRun run;
+    CommandResult r = Quenbrook("--data-dir '" + run.data.Path().string() + "' --overlay '" +
+                                run.overlay.Path().string() + "' sim --levels 1 --dump-at 150");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    nlohmann::json state = DumpedState(r.output);
+    ASSERT_FALSE(state.is_discarded()) << r.output;
+    EXPECT_EQ(state["frame"], 150);
+    EXPECT_EQ(state["scene"], "Level1");
+    EXPECT_EQ(state["hud"]["state"], "IG");
+    EXPECT_GT(state["runner"]["picked"].get<int>(), 0) << "the first pick-ups are behind the runner";
+    EXPECT_EQ(state["runner"]["finish"], false);
+}
+
+}  // namespace
+}  // namespace qb
