@@ -52,6 +52,15 @@ std::string FormatFloat(float v) {
 
 std::optional<std::string> ReadField(Engine& engine, const std::string& typeName, const std::string& fieldName,
                                      std::string& why, const std::string& object) {
+    if (typeName == "Transform") {
+        GameObject* at = engine.Find(object);
+        if (!at) {
+            why = "no object " + object;
+            return std::nullopt;
+        }
+        const Vec3 p = at->GetTransform().Position();
+        return FormatFloat(fieldName == "x" ? p.x : fieldName == "y" ? p.y : p.z);
+    }
     const ComponentType* type = ComponentRegistry::Global().Find(typeName);
     const FieldInfo* field = type ? type->FindField(fieldName) : nullptr;
     if (!field) {

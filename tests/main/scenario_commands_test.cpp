@@ -48,6 +48,7 @@ TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
     } cases[] = {
         {"coin_saves_at_once.scenario", 0, "steps held"},
         {"hit_with_twelve_bricks.scenario", 0, "steps held", true},
+        {"finish_with_held_buttons.scenario", 0, "steps held"},
         {"false_expectation.scenario", 1, "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
         {"tap_missing_element.scenario", 1,
          "tap_missing_element.scenario:5: expected an active element NextLevelButton, got none on the screen"},
@@ -77,6 +78,7 @@ TEST(SimScript, RefusesAMalformedLineNamingIt) {
         {"expect MainCharacter.picked == many", "is a number"},
         {"save levels 3", "unknown save field \"levels\""},
         {"touch 10", "touch takes a screen position"},
+        {"expect Transform.z > 3", "a position is PATH:Transform.x"},
         {"expect :Text.text == \"1\"", "an object path is missing"},
         {"expect saved coins == lots", "takes a whole number"},
     };
