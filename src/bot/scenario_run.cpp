@@ -95,8 +95,7 @@ std::optional<std::string> ReadField(Engine& engine, const std::string& typeName
         case FieldKind::Float: return FormatFloat(*static_cast<float*>(at));
         case FieldKind::String: return *static_cast<std::string*>(at);
         case FieldKind::Enum: {
-            // Reflected enumerations are int-sized: the registry writes them through setEnum as int.
-            const int value = *static_cast<int*>(at);
+            const int value = field->getEnum(*component);
             for (const auto& [name, v] : field->enumValues)
                 if (v == value) return name;
             return std::to_string(value);
