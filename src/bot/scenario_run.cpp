@@ -125,7 +125,7 @@ std::optional<std::string> ScenarioRunner::Check(const ScenarioStep& step, std::
         }
         case K::ExpectActive: {
             GameObject* object = engine_.Find(step.name);
-            got = !object ? "no such element" : object->ActiveInHierarchy() ? "active" : "inactive";
+            got = !object ? "inactive or missing" : object->ActiveInHierarchy() ? "active" : "inactive";
             return object && object->ActiveInHierarchy() ? std::optional<std::string>{} : std::optional<std::string>{""};
         }
         case K::ExpectSaved: {

@@ -116,6 +116,11 @@ TEST(SimScript, DumpAtPrintsTheStateAsJson) {
     EXPECT_EQ(state["gameManager"]["currentLevel"], 1);
     EXPECT_EQ(state["save"]["currentLevel"], 1);
     EXPECT_TRUE(state["analytics"].is_array());
+
+    CommandResult late = run.Run("coin_saves_at_once.scenario", "--dump-at 100000");
+    EXPECT_EQ(late.exitCode, 0) << late.output;
+    EXPECT_NE(late.output.find("no state at frame 100000: the scenario ended at frame "), std::string::npos)
+        << late.output;
 }
 
 TEST(SimLevels, DumpAtPrintsTheRunnerMidLevel) {
