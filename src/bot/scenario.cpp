@@ -108,6 +108,16 @@ bool ParseCondition(const std::vector<Token>& t, size_t& at, Condition& c, std::
     c.value = t[at + 2].text;
     c.quoted = t[at + 2].quoted;
     at += 3;
+    if (c.type == "Transform") {
+        // An object's world position, which no reflected field holds.
+        double v = 0;
+        if (c.object.empty() || (c.field != "x" && c.field != "y" && c.field != "z") || c.quoted ||
+            !ParseNumber(c.value, v)) {
+            why = "a position is PATH:Transform.x, .y or .z compared with a number";
+            return false;
+        }
+        return true;
+    }
     const ComponentType* type = ComponentRegistry::Global().Find(c.type);
     if (!type) {
         why = "unknown component type \"" + c.type + "\"";

@@ -52,6 +52,15 @@ std::string FormatFloat(float v) {
 
 std::optional<std::string> ReadField(Engine& engine, const std::string& typeName, const std::string& fieldName,
                                      std::string& why, const std::string& object) {
+    if (typeName == "Transform") {
+        GameObject* at = engine.Find(object);
+        if (!at) {
+            why = "no object " + object;
+            return std::nullopt;
+        }
+        const Vec3 p = at->GetTransform().Position();
+        return FormatFloat(fieldName == "x" ? p.x : fieldName == "y" ? p.y : p.z);
+    }
     const ComponentType* type = ComponentRegistry::Global().Find(typeName);
     const FieldInfo* field = type ? type->FindField(fieldName) : nullptr;
     if (!field) {
@@ -86,8 +95,7 @@ std::optional<std::string> ReadField(Engine& engine, const std::string& typeName
         case FieldKind::Float: return FormatFloat(*static_cast<float*>(at));
         case FieldKind::String: return *static_cast<std::string*>(at);
         case FieldKind::Enum: {
-            // Reflected enumerations are int-sized: the registry writes them through setEnum as int.
-            const int value = *static_cast<int*>(at);
+            const int value = field->getEnum(*component);
             for (const auto& [name, v] : field->enumValues)
                 if (v == value) return name;
             return std::to_string(value);
@@ -117,7 +125,7 @@ std::optional<std::string> ScenarioRunner::Check(const ScenarioStep& step, std::
         }
         case K::ExpectActive: {
             GameObject* object = engine_.Find(step.name);
-            got = !object ? "no such element" : object->ActiveInHierarchy() ? "active" : "inactive";
+            got = !object ? "inactive or missing" : object->ActiveInHierarchy() ? "active" : "inactive";
             return object && object->ActiveInHierarchy() ? std::optional<std::string>{} : std::optional<std::string>{""};
         }
         case K::ExpectSaved: {

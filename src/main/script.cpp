@@ -77,7 +77,10 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
             };
             if (dumpAt == 0) dump(0);
             std::string failure;
-            if (runner.Run(scenario, failure, dump)) {
+            const bool held = runner.Run(scenario, failure, dump);
+            if (dumpAt > runner.Frames())
+                std::fprintf(stderr, "no state at frame %lld: the scenario ended at frame %lld\n", dumpAt, runner.Frames());
+            if (held) {
                 std::printf("%s: %zu steps held, %lld frames\n", file.c_str(), scenario.steps.size(), runner.Frames());
                 code = 0;
             } else {

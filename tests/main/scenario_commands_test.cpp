@@ -48,6 +48,9 @@ TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
     } cases[] = {
         {"coin_saves_at_once.scenario", 0, "steps held"},
         {"hit_with_twelve_bricks.scenario", 0, "steps held", true},
+        {"finish_with_held_buttons.scenario", 0, "steps held"},
+        {"key_hit_on_windows.scenario", 0, "steps held"},
+        {"key_ignored_on_android.scenario", 0, "steps held"},
         {"false_expectation.scenario", 1, "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
         {"tap_missing_element.scenario", 1,
          "tap_missing_element.scenario:5: expected an active element NextLevelButton, got none on the screen"},
@@ -77,6 +80,7 @@ TEST(SimScript, RefusesAMalformedLineNamingIt) {
         {"expect MainCharacter.picked == many", "is a number"},
         {"save levels 3", "unknown save field \"levels\""},
         {"touch 10", "touch takes a screen position"},
+        {"expect Transform.z > 3", "a position is PATH:Transform.x"},
         {"expect :Text.text == \"1\"", "an object path is missing"},
         {"expect saved coins == lots", "takes a whole number"},
     };
@@ -112,6 +116,11 @@ TEST(SimScript, DumpAtPrintsTheStateAsJson) {
     EXPECT_EQ(state["gameManager"]["currentLevel"], 1);
     EXPECT_EQ(state["save"]["currentLevel"], 1);
     EXPECT_TRUE(state["analytics"].is_array());
+
+    CommandResult late = run.Run("coin_saves_at_once.scenario", "--dump-at 100000");
+    EXPECT_EQ(late.exitCode, 0) << late.output;
+    EXPECT_NE(late.output.find("no state at frame 100000: the scenario ended at frame "), std::string::npos)
+        << late.output;
 }
 
 TEST(SimLevels, DumpAtPrintsTheRunnerMidLevel) {

@@ -80,6 +80,7 @@ struct FieldInfo {
     /// For enumerations: each name with its value.
     std::vector<std::pair<std::string, int>> enumValues;
     std::function<void(Component&, int)> setEnum;
+    std::function<int(Component&)> getEnum;
     /// For resources and resource lists: what kind ("sprite"), and loading by path (one path for
     /// a single resource; "" is none); false with the reason when a path names nothing usable.
     std::string resourceKind;
@@ -232,6 +233,7 @@ public:
         for (auto& [text, value] : names) f.enumValues.emplace_back(text, static_cast<int>(value));
         f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
         f.setEnum = [member](Component& c, int value) { static_cast<T&>(c).*member = static_cast<E>(value); };
+        f.getEnum = [member](Component& c) { return static_cast<int>(static_cast<T&>(c).*member); };
         type_.fields.push_back(std::move(f));
         return *this;
     }
