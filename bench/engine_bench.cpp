@@ -37,7 +37,10 @@ struct Tile : Component {
     Vec3 offset;
     bool solid = true;
     static void Reflect(TypeBuilder<Tile>& t) {
-        t.Field("kind", &Tile::kind).Field("height", &Tile::height).Field("offset", &Tile::offset).Field("solid", &Tile::solid);
+        t.Field("kind", &Tile::kind)
+            .Field("height", &Tile::height)
+            .Field("offset", &Tile::offset)
+            .Field("solid", &Tile::solid);
     }
 };
 
@@ -91,8 +94,12 @@ std::filesystem::path WriteSceneFile() {
             children.push_back({{"name", "Tile" + std::to_string(i)},
                                 {"position", {i * 1.0, 0.0, g * 2.5}},
                                 {"rotation", {0, 90 * (i % 4), 0}},
-                                {"components", {{{"type", "BenchTile"}, {"kind", i % 3}, {"height", 0.25 * i},
-                                                 {"offset", {0, 0.5, 0}}, {"solid", i % 2 == 0}}}}});
+                                {"components",
+                                 {{{"type", "BenchTile"},
+                                   {"kind", i % 3},
+                                   {"height", 0.25 * i},
+                                   {"offset", {0, 0.5, 0}},
+                                   {"solid", i % 2 == 0}}}}});
         }
         objects.push_back({{"name", "Group" + std::to_string(g)}, {"children", children}});
     }
@@ -143,7 +150,8 @@ void BM_WideSceneLoadAndUnload(benchmark::State& state) {
     const auto n = static_cast<size_t>(state.range(0));
     nlohmann::json objects = nlohmann::json::array();
     for (size_t i = 0; i < n; ++i) objects.push_back({{"name", "R"}});
-    auto file = std::filesystem::temp_directory_path() / ("quenbrook-bench-wide-" + std::to_string(n) + ".json");
+    auto file =
+        std::filesystem::temp_directory_path() / ("quenbrook-bench-wide-" + std::to_string(n) + ".json");
     std::ofstream(file) << nlohmann::json{{"objects", objects}}.dump();
     auto empty = std::filesystem::temp_directory_path() / "quenbrook-bench-empty.json";
     std::ofstream(empty) << R"({"objects": []})";
@@ -154,7 +162,12 @@ void BM_WideSceneLoadAndUnload(benchmark::State& state) {
     }
     state.SetComplexityN(static_cast<int64_t>(n));
 }
-BENCHMARK(BM_WideSceneLoadAndUnload)->Arg(10'000)->Arg(40'000)->Arg(160'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_WideSceneLoadAndUnload)
+    ->Arg(10'000)
+    ->Arg(40'000)
+    ->Arg(160'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_JsonParseOnly(benchmark::State& state) {
     auto file = WriteSceneFile();

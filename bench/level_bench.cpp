@@ -27,12 +27,15 @@ struct Booted {
         if (record) {
             log = std::make_shared<RecordingLog>();
             log->Open(config.device.dataDir / "run.jsonl");
-            config.platform.input = [log] { return std::make_unique<RecordingInput>(std::make_unique<ScriptedInput>(), log); };
+            config.platform.input = [log] {
+                return std::make_unique<RecordingInput>(std::make_unique<ScriptedInput>(), log);
+            };
         }
         engine = std::make_unique<Engine>(std::move(config));
         if (log) {
             log->WriteHeader(RecordingHeader{});
-            engine->AddSystem(std::make_unique<StateHasher>(*engine, [log](int f, uint64_t h) { log->WriteHash(f, h); }));
+            engine->AddSystem(
+                std::make_unique<StateHasher>(*engine, [log](int f, uint64_t h) { log->WriteHash(f, h); }));
         }
         engine->LoadSceneNow("Boot");
         driver = std::make_unique<HeadlessDriver>(*engine);
@@ -64,9 +67,11 @@ void BM_BotPlaysALevel(benchmark::State& state) {
         session.WaitForLevel(2);
         frames += session.Play(60 * 120).frames;
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     // Game seconds per wall second: the factor faster than real time.
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BotPlaysALevel)->ArgName("record")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -34,7 +34,9 @@ constexpr qb::Vec3 RUN{0, -0.0625f, 0.05f};
 constexpr float LANE_X = -6, LANE_START = 1, LANE_END = 28;
 constexpr float CAPSULE_RADIUS = 0.5f, CAPSULE_HEIGHT = 2;
 
-qb::Vec3 TileAt(int i) { return {i % FLOOR_COLUMNS - 9.5f, -0.5f, i / FLOOR_COLUMNS + 0.5f}; }
+qb::Vec3 TileAt(int i) {
+    return {i % FLOOR_COLUMNS - 9.5f, -0.5f, i / FLOOR_COLUMNS + 0.5f};
+}
 qb::Vec3 CrateAt(int i) {
     return {(i % CRATE_COLUMNS) * 0.8f + 1, CRATE / 2 + 0.01f, (i / CRATE_COLUMNS) * 0.8f + 8};
 }
@@ -110,7 +112,8 @@ struct BareScene {
             crates.push_back(Add(std::make_unique<btBoxShape>(btVector3(CRATE, CRATE, CRATE) * 0.5f), 1,
                                  btVector3(p.x, p.y, p.z)));
         }
-        capsule = Add(std::make_unique<btCapsuleShape>(CAPSULE_RADIUS, CAPSULE_HEIGHT - 2 * CAPSULE_RADIUS), 0, runner);
+        capsule = Add(std::make_unique<btCapsuleShape>(CAPSULE_RADIUS, CAPSULE_HEIGHT - 2 * CAPSULE_RADIUS),
+                      0, runner);
         capsule->setCollisionFlags(capsule->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         capsule->setActivationState(DISABLE_DEACTIVATION);
     }
@@ -132,9 +135,15 @@ void RunSteps(benchmark::State& state, Args... args) {
     for (auto _ : state) scene->Step();
 }
 
-void BM_LayerStep(benchmark::State& state) { RunSteps<LayerScene>(state); }
-void BM_BareBulletStep(benchmark::State& state) { RunSteps<BareScene>(state, false); }
-void BM_BareBulletTunedStep(benchmark::State& state) { RunSteps<BareScene>(state, true); }
+void BM_LayerStep(benchmark::State& state) {
+    RunSteps<LayerScene>(state);
+}
+void BM_BareBulletStep(benchmark::State& state) {
+    RunSteps<BareScene>(state, false);
+}
+void BM_BareBulletTunedStep(benchmark::State& state) {
+    RunSteps<BareScene>(state, true);
+}
 
 /// The controller's share of the layer's step: its move alone, in the same world.
 void BM_LayerControllerMove(benchmark::State& state) {
@@ -196,7 +205,9 @@ struct CourseScene {
     }
 };
 
-void BM_CourseStep(benchmark::State& state) { RunSteps<CourseScene>(state, static_cast<int>(state.range(0))); }
+void BM_CourseStep(benchmark::State& state) {
+    RunSteps<CourseScene>(state, static_cast<int>(state.range(0)));
+}
 
 void BM_CourseMove(benchmark::State& state) {
     CourseScene scene(static_cast<int>(state.range(0)));
@@ -217,7 +228,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            std::string name =
+                r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
             times[name] = r.GetAdjustedRealTime();
@@ -249,20 +261,23 @@ int main(int argc, char** argv) {
         auto it = reporter.times.find(name);
         return it == reporter.times.end() ? 0.0 : it->second;
     };
-    double layer = time("BM_LayerStep"), bare = time("BM_BareBulletStep"), tuned = time("BM_BareBulletTunedStep");
+    double layer = time("BM_LayerStep"), bare = time("BM_BareBulletStep"),
+           tuned = time("BM_BareBulletTunedStep");
     if (layer > 0 && bare > 0) {
         std::printf("layer step %.1f us, bare Bullet step %.1f us: ratio %.3f (goal <= 1.15)\n", layer, bare,
                     layer / bare);
     }
     if (layer > 0 && tuned > 0) {
-        std::printf("layer step %.1f us, bare Bullet step tuned like the layer %.1f us: ratio %.3f\n", layer, tuned,
-                    layer / tuned);
+        std::printf("layer step %.1f us, bare Bullet step tuned like the layer %.1f us: ratio %.3f\n", layer,
+                    tuned, layer / tuned);
     }
     for (const char* course : {"BM_CourseMove", "BM_CourseStep"}) {
-        double none = time((std::string(course) + "/0").c_str()), carrying = time((std::string(course) + "/40").c_str());
+        double none = time((std::string(course) + "/0").c_str()),
+               carrying = time((std::string(course) + "/40").c_str());
         if (none > 0 && carrying > 0) {
-            std::printf("%s carrying 40 bricks %.1f us, none %.1f us: ratio %.3f%s\n", course + 3, carrying, none,
-                        carrying / none, std::string(course) == "BM_CourseMove" ? " (goal <= 1.2)" : "");
+            std::printf("%s carrying 40 bricks %.1f us, none %.1f us: ratio %.3f%s\n", course + 3, carrying,
+                        none, carrying / none,
+                        std::string(course) == "BM_CourseMove" ? " (goal <= 1.2)" : "");
         }
     }
     benchmark::Shutdown();

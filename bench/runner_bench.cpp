@@ -35,16 +35,21 @@ using json = nlohmann::json;
 json Box(const std::string& name, Vec3 p, Vec3 s, bool dynamic = false) {
     json components = json::array({{{"type", "BoxCollider"}}, {{"type", "MeshRenderer"}, {"mesh", "Cube"}}});
     if (dynamic) components.push_back({{"type", "Rigidbody"}, {"mass", 1}});
-    return {{"name", name}, {"position", {p.x, p.y, p.z}}, {"scale", {s.x, s.y, s.z}}, {"components", components}};
+    return {{"name", name},
+            {"position", {p.x, p.y, p.z}},
+            {"scale", {s.x, s.y, s.z}},
+            {"components", components}};
 }
 
 std::string LevelScene(bool crates) {
     json course = json::array();
     for (int row = 0; row < 200; ++row)
-        for (int col = 0; col < 3; ++col) course.push_back(Box("Tile", {col - 1.0f, -0.1f, row - 2.0f}, {1, 0.2f, 1}));
+        for (int col = 0; col < 3; ++col)
+            course.push_back(Box("Tile", {col - 1.0f, -0.1f, row - 2.0f}, {1, 0.2f, 1}));
     if (crates)
         for (int i = 0; i < 100; ++i)
-            course.push_back(Box("Crate", {(i % 2) * 2.0f - 1.0f, 0.16f, 8.0f + i * 0.9f}, {0.3f, 0.3f, 0.3f}, true));
+            course.push_back(
+                Box("Crate", {(i % 2) * 2.0f - 1.0f, 0.16f, 8.0f + i * 0.9f}, {0.3f, 0.3f, 0.3f}, true));
     // A coin every few metres: each is saved the moment it is collected.
     for (int i = 0; i < 40; ++i)
         course.push_back({{"name", "diamond" + std::to_string(i)},
@@ -54,16 +59,18 @@ std::string LevelScene(bool crates) {
     course.push_back({{"name", "FinishLine"},
                       {"position", {0, 0.5f, 400}},
                       {"components", json::array({{{"type", "BoxCollider"}, {"isTrigger", true}}})}});
-    json scene = {{"objects",
-                   {{{"name", "Course"}, {"children", course}},
-                    {{"prefab", "Prefabs/Runner"},
-                     {"name", "Runner"},
-                     {"overrides",
-                      {{"Character",
-                        {{"components", {{"MainCharacter", {{"finishLine", "Course/FinishLine"}, {"cam", "CameraRig"}}}}}}}}}},
-                    {{"prefab", "Prefabs/CameraRig"}, {"name", "CameraRig"}},
-                    {{"prefab", "Prefabs/AudioEffects"}},
-                    {{"prefab", "Prefabs/HUD"}}}}};
+    json scene = {
+        {"objects",
+         {{{"name", "Course"}, {"children", course}},
+          {{"prefab", "Prefabs/Runner"},
+           {"name", "Runner"},
+           {"overrides",
+            {{"Character",
+              {{"components",
+                {{"MainCharacter", {{"finishLine", "Course/FinishLine"}, {"cam", "CameraRig"}}}}}}}}}},
+          {{"prefab", "Prefabs/CameraRig"}, {"name", "CameraRig"}},
+          {{"prefab", "Prefabs/AudioEffects"}},
+          {{"prefab", "Prefabs/HUD"}}}}};
     return scene.dump();
 }
 
@@ -118,7 +125,9 @@ void RunFrames(benchmark::State& state, RunningLevel& level) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         level.driver->Step();
-        slowest = std::max(slowest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        slowest = std::max(
+            slowest,
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     MainCharacter* runner = MainCharacter::Instance();
     state.counters["z"] = runner ? runner->GetTransform().Position().z : 0;

@@ -47,10 +47,14 @@ int ProgressPercent(const MainCharacter& runner) {
 
 std::string LevelOutcome::Describe() const {
     switch (kind) {
-        case Kind::Finished: return "finished x" + std::to_string(multiplier);
-        case Kind::Died: return "died at " + std::to_string(percent) + " %";
-        case Kind::Fell: return "fell at " + std::to_string(percent) + " %";
-        case Kind::Stuck: return "stuck at " + std::to_string(percent) + " %";
+        case Kind::Finished:
+            return "finished x" + std::to_string(multiplier);
+        case Kind::Died:
+            return "died at " + std::to_string(percent) + " %";
+        case Kind::Fell:
+            return "fell at " + std::to_string(percent) + " %";
+        case Kind::Stuck:
+            return "stuck at " + std::to_string(percent) + " %";
     }
     return {};
 }
@@ -150,7 +154,8 @@ void Autoplay::Observe() {
         // The zone the runner stands in names the multiplier; none: it ran out of bricks before AfterOne.
         o.multiplier = 1;
         Vec3 at = runner->GetTransform().Position() + Vec3{0, 0.5f, 0};
-        for (const Ref<Collider>& c : Physics::OverlapBox(at, {0.3f, 0.6f, 0.3f}, Quat::Identity(), {.triggers = true}))
+        for (const Ref<Collider>& c :
+             Physics::OverlapBox(at, {0.3f, 0.6f, 0.3f}, Quat::Identity(), {.triggers = true}))
             if (c && c->GetGameObject().Name().find('X') != std::string::npos)
                 o.multiplier = MainCharacter::MultiplierOf(c->GetGameObject().Name());
     } else {

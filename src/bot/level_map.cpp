@@ -13,7 +13,9 @@ namespace {
 
 using Colour = std::array<uint8_t, 3>;
 
-bool Has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+bool Has(const std::string& name, const char* part) {
+    return name.find(part) != std::string::npos;
+}
 
 bool IsZoneName(const std::string& name) {
     // Multiplier zones are "X1" .. "X50"; the high-gravity zone names its gravity.
@@ -30,13 +32,20 @@ Colour GroundColour(float top) {
 
 Colour ColourOf(const MapBox& box) {
     switch (box.kind) {
-        case MapBox::Kind::Ground: return GroundColour(box.top);
-        case MapBox::Kind::Obstacle: return {220, 40, 40};
-        case MapBox::Kind::PickUp: return {240, 150, 30};
-        case MapBox::Kind::Coin: return {60, 220, 230};
-        case MapBox::Kind::Zone: return Has(box.name, "Gravity") ? Colour{150, 60, 200} : Colour{200, 190, 60};
-        case MapBox::Kind::Finish: return {250, 250, 250};
-        case MapBox::Kind::Marker: return {90, 140, 90};
+        case MapBox::Kind::Ground:
+            return GroundColour(box.top);
+        case MapBox::Kind::Obstacle:
+            return {220, 40, 40};
+        case MapBox::Kind::PickUp:
+            return {240, 150, 30};
+        case MapBox::Kind::Coin:
+            return {60, 220, 230};
+        case MapBox::Kind::Zone:
+            return Has(box.name, "Gravity") ? Colour{150, 60, 200} : Colour{200, 190, 60};
+        case MapBox::Kind::Finish:
+            return {250, 250, 250};
+        case MapBox::Kind::Marker:
+            return {90, 140, 90};
     }
     return {0, 0, 0};
 }
@@ -44,13 +53,20 @@ Colour ColourOf(const MapBox& box) {
 /// Drawn later is drawn over: ground low to high, then zones, markers, items and the finish line.
 int Layer(MapBox::Kind kind) {
     switch (kind) {
-        case MapBox::Kind::Ground: return 0;
-        case MapBox::Kind::Zone: return 1;
-        case MapBox::Kind::Marker: return 2;
-        case MapBox::Kind::Obstacle: return 3;
-        case MapBox::Kind::PickUp: return 4;
-        case MapBox::Kind::Coin: return 4;
-        case MapBox::Kind::Finish: return 5;
+        case MapBox::Kind::Ground:
+            return 0;
+        case MapBox::Kind::Zone:
+            return 1;
+        case MapBox::Kind::Marker:
+            return 2;
+        case MapBox::Kind::Obstacle:
+            return 3;
+        case MapBox::Kind::PickUp:
+            return 4;
+        case MapBox::Kind::Coin:
+            return 4;
+        case MapBox::Kind::Finish:
+            return 5;
     }
     return 0;
 }
@@ -141,9 +157,10 @@ std::vector<MapBox> CollectMapBoxes(const Engine& engine) {
             box.kind = MapKindOf(name, collider->isTrigger);
             const bool item = box.kind == MapBox::Kind::PickUp || box.kind == MapBox::Kind::Coin;
             const Vec3 scale = t.LossyScale();
-            const Vec3 size = item ? Vec3{0.4f, 0.4f, 0.4f}
-                                   : Vec3{std::fabs(scale.x * collider->size.x), std::fabs(scale.y * collider->size.y),
-                                          std::fabs(scale.z * collider->size.z)};
+            const Vec3 size =
+                item ? Vec3{0.4f, 0.4f, 0.4f}
+                     : Vec3{std::fabs(scale.x * collider->size.x), std::fabs(scale.y * collider->size.y),
+                            std::fabs(scale.z * collider->size.z)};
             const Vec3 centre = item ? t.Position() : t.TransformPoint(collider->center);
             box.minX = centre.x - size.x / 2;
             box.maxX = centre.x + size.x / 2;
@@ -201,7 +218,8 @@ FrameImage DrawLevelMap(const std::vector<MapBox>& boxes, const Plan* plan, cons
         canvas.Box(b->minX, b->maxX, b->minZ, b->maxZ, ColourOf(*b), alpha);
     }
     if (plan) {
-        for (size_t i = 1; i < plan->path.size(); ++i) canvas.Line(plan->path[i - 1], plan->path[i], PATH_COLOUR, 1);
+        for (size_t i = 1; i < plan->path.size(); ++i)
+            canvas.Line(plan->path[i - 1], plan->path[i], PATH_COLOUR, 1);
         for (const PlanHold& h : plan->holds)
             for (auto [a, b] : Stretch(*plan, h.from, h.to)) canvas.Line(a, b, ButtonColour(h.button), 5);
     }

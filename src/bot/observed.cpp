@@ -22,10 +22,14 @@ nlohmann::ordered_json Fields(Engine& engine, const std::string& typeName) {
         std::string why;
         auto value = ReadField(engine, typeName, f.name, why);
         if (!value) return nullptr;
-        if (f.kind == FieldKind::Bool) out[f.name] = *value == "true";
-        else if (f.kind == FieldKind::Int) out[f.name] = std::stoll(*value);
-        else if (f.kind == FieldKind::Float) out[f.name] = std::stod(*value);
-        else out[f.name] = *value;
+        if (f.kind == FieldKind::Bool)
+            out[f.name] = *value == "true";
+        else if (f.kind == FieldKind::Int)
+            out[f.name] = std::stoll(*value);
+        else if (f.kind == FieldKind::Float)
+            out[f.name] = std::stod(*value);
+        else
+            out[f.name] = *value;
     }
     return out;
 }
@@ -36,8 +40,8 @@ void ObserveServices(EngineConfig& config, ObservedAnalytics** analytics) {
     config.platform.services = [analytics](Engine& engine) {
         auto observed = std::make_unique<ObservedAnalytics>(engine.Events());
         *analytics = observed.get();
-        return std::make_unique<Services>(std::make_unique<SimulatedAds>(engine.Events()), std::move(observed),
-                                          std::make_unique<SimulatedGameAnalytics>(),
+        return std::make_unique<Services>(std::make_unique<SimulatedAds>(engine.Events()),
+                                          std::move(observed), std::make_unique<SimulatedGameAnalytics>(),
                                           std::make_unique<SimulatedStoreReview>());
     };
 }
@@ -51,8 +55,10 @@ nlohmann::ordered_json DumpState(Engine& engine, long long frame, const Observed
     out["hud"] = Fields(engine, "HUD");
     Save record;
     std::string why;
-    auto bytes = FileStore::Read(engine.GetDevice().DataDir() / SaveFormat::FILE_NAME, SaveFormat::MAX_BYTES, why);
-    out["save"] = bytes && DecodeSave(*bytes, record, why) ? SaveToJson(record) : nlohmann::ordered_json(nullptr);
+    auto bytes =
+        FileStore::Read(engine.GetDevice().DataDir() / SaveFormat::FILE_NAME, SaveFormat::MAX_BYTES, why);
+    out["save"] =
+        bytes && DecodeSave(*bytes, record, why) ? SaveToJson(record) : nlohmann::ordered_json(nullptr);
     if (analytics) {
         nlohmann::ordered_json events = nlohmann::ordered_json::array();
         for (const AnalyticsEvent& e : analytics->Sent()) events.push_back(Describe(e.name, e.parameters));

@@ -18,7 +18,9 @@ public:
         sent_.push_back({name, parameters});
         inner_.Send(name, parameters);
     }
-    void CheckAndFixDependencies(DependencyCallback done) override { inner_.CheckAndFixDependencies(std::move(done)); }
+    void CheckAndFixDependencies(DependencyCallback done) override {
+        inner_.CheckAndFixDependencies(std::move(done));
+    }
     void CreateDefaultApp() override { inner_.CreateDefaultApp(); }
     const std::vector<AnalyticsEvent>& Sent() const { return sent_; }
 
