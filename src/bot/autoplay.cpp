@@ -35,11 +35,8 @@ float LowestGround(const Engine& engine) {
 }
 
 int ProgressPercent(const MainCharacter& runner) {
-    float progress = 0;
-    if (runner.finishLine && runner.distanceFromStart > 0) {
-        Vec3 d = runner.GetTransform().Position() - runner.finishLine->GetTransform().Position();
-        progress = 1 - std::sqrt(Dot(d, d)) / runner.distanceFromStart;
-    }
+    // A runner placed on its finish line has no distance to measure progress by.
+    float progress = runner.distanceFromStart > 0 ? runner.DistanceProgress() : 0;
     return static_cast<int>(std::lround(std::clamp(progress, 0.0f, 1.0f) * 100));
 }
 

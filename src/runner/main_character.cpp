@@ -156,10 +156,13 @@ void MainCharacter::ReportProgress() {
         if (!startedBuilding) gravity = highGravity ? -10.0f : -1.25f;
         return;
     }
-    if (hud && finishLine) {
-        const float d = std::fabs(Distance(GetTransform().Position(), finishLine->GetTransform().Position()));
-        hud->UpdateProgress(1 - d / distanceFromStart);
-    }
+    if (hud && finishLine) hud->UpdateProgress(DistanceProgress());
+}
+
+float MainCharacter::DistanceProgress() const {
+    if (!finishLine) return 0;
+    const float d = std::fabs(Distance(GetTransform().Position(), finishLine->GetTransform().Position()));
+    return 1 - d / distanceFromStart;
 }
 
 void MainCharacter::ReleaseTouch() {

@@ -102,6 +102,9 @@ public:
     void OnControllerColliderHit(const ControllerHit& hit) override;
 
     // main_character.cpp
+    /// 1 − distance to the finish line ÷ that distance at the start, unclamped (negative while
+    /// farther than at the start); 0 without a finish line.
+    float DistanceProgress() const;
     void SetAnimationState(const std::string& state);
     void PlayAnimAfterTime(std::string animName, float waitTime);
 
