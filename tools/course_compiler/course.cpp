@@ -317,6 +317,8 @@ private:
             course_.pieces.push_back(Box(ZONES[k], At(RAMP + ZONE * k), At(RAMP + ZONE * (k + 1)), LANE,
                                          top_ - 2.7f, 2.5f, Piece::Kind::Trigger));
         Ground("FinishFloor", At(RAMP), At(AREA), top_ - 4.2f);
+        // The build buttons go only at the far end: behind the line the runner still builds.
+        marker("HideBuild", AREA - 0.5f, top_ + 0.5f, 1, 0.2f);
         marker("LastBump", AREA, top_ - 3.2f, 2, 0.3f);
         marker("ConfettiStop", AREA + 0.5f, top_ - 3.2f, 2, 0.2f);
         course_.finish = ramp + LINE_AT;
