@@ -39,6 +39,9 @@ class RecordingLog;
 struct RecordingStart {
     std::shared_ptr<RecordingLog> log;
     std::optional<std::string> save;
+    /// The content options as given, for the replay to play on the same.
+    std::optional<std::string> resources;
+    std::vector<std::string> overlays;
 };
 /// Opens the record file, keeps the starting save and wraps the input; false (said on stderr) when
 /// the file cannot be written.
