@@ -93,7 +93,8 @@ private:
     long long frames_ = 0;
 };
 
-/// The object at a name or path as Engine::Find takes it, inactive objects included.
+/// The object at a name or path as Engine::Find takes it, inactive objects included (an active one
+/// of the name first).
 GameObject* FindAnyObject(Engine& engine, const std::string& nameOrPath);
 
 /// A reflected field's value as text ("3", "2.5", "true", "IG", an enum's name, a resource's path) of

@@ -53,6 +53,8 @@ std::string FormatFloat(float v) {
 }  // namespace
 
 GameObject* FindAnyObject(Engine& engine, const std::string& nameOrPath) {
+    // An active object of the name comes first, as the game's own look-ups would find it.
+    if (GameObject* active = engine.Find(nameOrPath)) return active;
     std::string_view path = nameOrPath;
     const bool anchored = !path.empty() && path.front() == '/';
     if (anchored) path.remove_prefix(1);
@@ -60,12 +62,12 @@ GameObject* FindAnyObject(Engine& engine, const std::string& nameOrPath) {
     const std::string_view first = path.substr(0, slash);
     const std::string_view rest =
         slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    // Depth-first in scene order, as the engine's own look-up goes, without skipping inactive objects.
+    // Then depth-first in scene order, as the engine's look-up goes, inactive objects included.
     std::vector<GameObject*> stack(engine.RootObjects().rbegin(), engine.RootObjects().rend());
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        if (!o) continue;
+        if (!o || o->IsDestroyed()) continue;
         if (o->Name() == first) {
             if (rest.empty()) return o;
             if (Transform* t = o->GetTransform().FindAny(rest)) return &t->GetGameObject();
