@@ -1,11 +1,22 @@
 #include "audio/audio_effects.h"
 
+#include "game/singleton.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 namespace qb {
 
 Ref<AudioEffects> AudioEffects::instance_;
+
+namespace {
+
+// Without a game manager (a bare test scene) there is no setting, and sound is on.
+bool SoundsOff() {
+    const Singleton* gm = Singleton::Instance();
+    return gm && gm->disableSounds;
+}
+
+}  // namespace
 
 void AudioEffects::Reflect(TypeBuilder<AudioEffects>& b) {
     b.Field("audioSources", &AudioEffects::audioSources)
@@ -27,6 +38,14 @@ void AudioEffects::Awake() {
     instance_ = this;
 }
 
+void AudioEffects::Update() {
+    // The toggle's click runs before component updates, so an effect it cut short stops in the
+    // frame the setting changed; the click's own tap sound is among them.
+    if (!SoundsOff()) return;
+    for (const Ref<AudioSource>& source : audioSources)
+        if (AudioSource* s = source.Get(); s && s->IsPlaying()) s->Stop();
+}
+
 void AudioEffects::OnDestroy() {
     if (instance_.Get() == this) instance_ = nullptr;
 }
@@ -41,6 +60,7 @@ void AudioEffects::PlayEffect(const std::string& path, int sourceIndex) {
                    std::to_string(sourceIndex) + " for " + path);
         return;
     }
+    if (SoundsOff()) return;
     source->SetClip(AudioClip::Load(path));
     source->Play();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game's sound-effect player: short clips by resource path on two sources. Gameplay and the
-// HUD reach the one live player through Instance().
+// HUD reach the one live player through Instance(). While the player has sound switched off (the
+// game manager's disableSounds) it plays nothing, and what it was playing stops that frame.
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ public:
     static AudioEffects* Instance();
 
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
-    /// Plays the clip at `path` on source `sourceIndex`, cutting what that source played.
+    /// Plays the clip at `path` on source `sourceIndex`, cutting what that source played; nothing
+    /// while sound is switched off.
     void PlayEffect(const std::string& path, int sourceIndex);
 
     void Build();

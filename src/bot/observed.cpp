@@ -36,17 +36,27 @@ nlohmann::ordered_json Fields(Engine& engine, const std::string& typeName) {
 
 }  // namespace
 
-void ObserveServices(EngineConfig& config, ObservedAnalytics** analytics) {
-    config.platform.services = [analytics](Engine& engine) {
-        auto observed = std::make_unique<ObservedAnalytics>(engine.Events());
-        *analytics = observed.get();
-        return std::make_unique<Services>(std::make_unique<SimulatedAds>(engine.Events()),
-                                          std::move(observed), std::make_unique<SimulatedGameAnalytics>(),
+void ObserveServices(EngineConfig& config, ObservedServices* observed) {
+    config.platform.services = [observed](Engine& engine) {
+        auto analytics = std::make_unique<ObservedAnalytics>(engine.Events());
+        auto ads = std::make_unique<ObservedAds>(engine.Events());
+        observed->analytics = analytics.get();
+        observed->ads = ads.get();
+        return std::make_unique<Services>(std::move(ads), std::move(analytics),
+                                          std::make_unique<SimulatedGameAnalytics>(),
                                           std::make_unique<SimulatedStoreReview>());
     };
 }
 
-nlohmann::ordered_json DumpState(Engine& engine, long long frame, const ObservedAnalytics* analytics) {
+std::vector<std::string> DescribeAnalytics(const ObservedServices* observed) {
+    std::vector<std::string> out;
+    if (observed && observed->analytics)
+        for (const AnalyticsEvent& e : observed->analytics->Sent())
+            out.push_back(Describe(e.name, e.parameters));
+    return out;
+}
+
+nlohmann::ordered_json DumpState(Engine& engine, long long frame, const ObservedServices* observed) {
     nlohmann::ordered_json out;
     out["frame"] = frame;
     out["scene"] = engine.ActiveSceneName();
@@ -59,11 +69,12 @@ nlohmann::ordered_json DumpState(Engine& engine, long long frame, const Observed
         FileStore::Read(engine.GetDevice().DataDir() / SaveFormat::FILE_NAME, SaveFormat::MAX_BYTES, why);
     out["save"] =
         bytes && DecodeSave(*bytes, record, why) ? SaveToJson(record) : nlohmann::ordered_json(nullptr);
-    if (analytics) {
-        nlohmann::ordered_json events = nlohmann::ordered_json::array();
-        for (const AnalyticsEvent& e : analytics->Sent()) events.push_back(Describe(e.name, e.parameters));
-        out["analytics"] = events;
-    }
+    // Unobserved services show as null, not as a run that called nothing.
+    out["analytics"] = observed && observed->analytics ? nlohmann::ordered_json(DescribeAnalytics(observed))
+                                                       : nlohmann::ordered_json(nullptr);
+    out["ads"] = observed && observed->ads ? nlohmann::ordered_json(observed->ads->Requests())
+                                           : nlohmann::ordered_json(nullptr);
+    out["opened"] = engine.GetDevice().OpenedUrls();
     return out;
 }
 

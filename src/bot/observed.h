@@ -1,11 +1,13 @@
 #pragma once
-// What a headless run shows of itself: the simulated analytics with the events they were sent kept,
-// and the game's state as JSON for `--dump-at`.
+// What a headless run shows of itself: the simulated analytics and advertising with what they were
+// asked kept, and the game's state as JSON for `--dump-at` and a scenario's `remember`.
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/sdk/advertising.h"
 #include "platform/sdk/analytics.h"
 
 namespace qb {
@@ -29,11 +31,59 @@ private:
     std::vector<AnalyticsEvent> sent_;
 };
 
-/// Makes the engine's services the simulated ones with observed analytics; `*analytics` is set to them.
-void ObserveServices(EngineConfig& config, ObservedAnalytics** analytics);
+/// The simulated advertising service, remembering every request it was given, as "LoadBanner" or
+/// "SetConsent(true)"; readiness queries are not requests. A request the simulation learns later is
+/// served unremembered until it is added here.
+class ObservedAds : public SimulatedAds {
+public:
+    using SimulatedAds::SimulatedAds;
+    void SetConsent(bool consent) override {
+        Note(std::string("SetConsent(") + (consent ? "true" : "false") + ")");
+        SimulatedAds::SetConsent(consent);
+    }
+    void Init(const std::string& appKey) override {
+        // The key is a credential of the build: kept out of what a run shows.
+        Note("Init");
+        SimulatedAds::Init(appKey);
+    }
+    void LoadBanner() override {
+        Note("LoadBanner");
+        SimulatedAds::LoadBanner();
+    }
+    void LoadInterstitial() override {
+        Note("LoadInterstitial");
+        SimulatedAds::LoadInterstitial();
+    }
+    void ShowInterstitial() override {
+        Note("ShowInterstitial");
+        SimulatedAds::ShowInterstitial();
+    }
+    void SetPaused(bool paused) override {
+        Note(std::string("SetPaused(") + (paused ? "true" : "false") + ")");
+        SimulatedAds::SetPaused(paused);
+    }
+    const std::vector<std::string>& Requests() const { return requests_; }
 
-/// The state at `frame`: scene, game manager, runner and HUD fields, the save record on disk, and the
-/// analytics events so far (when observed).
-nlohmann::ordered_json DumpState(Engine& engine, long long frame, const ObservedAnalytics* analytics);
+private:
+    void Note(std::string request) { requests_.push_back(std::move(request)); }
+    std::vector<std::string> requests_;
+};
+
+/// The observed services of one engine, set once the engine has made them.
+struct ObservedServices {
+    ObservedAnalytics* analytics = nullptr;
+    ObservedAds* ads = nullptr;
+};
+
+/// Makes the engine's services the simulated ones, observed; `*observed` is filled when the engine
+/// makes them and must outlive it.
+void ObserveServices(EngineConfig& config, ObservedServices* observed);
+
+/// The state at `frame`: scene, game manager, runner and HUD fields, the save record on disk, and
+/// the service calls so far: analytics events and ad requests (when observed), addresses opened.
+nlohmann::ordered_json DumpState(Engine& engine, long long frame, const ObservedServices* observed);
+
+/// "level_start, level_id=1" for each event sent.
+std::vector<std::string> DescribeAnalytics(const ObservedServices* observed);
 
 }  // namespace qb

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -77,12 +78,6 @@ void HashFields(Hasher& h, const ComponentType& type, Component* component) {
     }
 }
 
-std::string Hex(uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-    return buf;
-}
-
 const std::string B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 /// Reads one input line's fields into a frame; false with the reason.
@@ -119,7 +114,8 @@ bool ReadInput(const json& line, InputFrame& frame, std::string& why) {
 }
 
 bool ReadHeader(const json& line, RecordingHeader& h, std::string& why) {
-    static const std::set<std::string> known = {"replay", "seed", "system", "is64Bit", "screen", "frameTime", "save"};
+    static const std::set<std::string> known = {"replay",    "seed", "system",    "is64Bit",  "screen",
+                                                "frameTime", "save", "resources", "overlays", "content"};
     for (const auto& [key, value] : line.items())
         if (!known.contains(key)) return why = "unknown field \"" + key + "\" in the header", false;
     if (!line.contains("replay")) return why = "not a recording: the header's \"replay\" is missing", false;
@@ -142,10 +138,64 @@ bool ReadHeader(const json& line, RecordingHeader& h, std::string& why) {
         h.save = Base64Decode(line["save"].get<std::string>());
         if (!h.save) return why = "\"save\" is not base64 text", false;
     }
+    // What it played on; a recording without these plays on whatever it is given.
+    if (line.contains("resources") && !line["resources"].is_null()) {
+        if (!line["resources"].is_string()) return why = "\"resources\" is not a directory", false;
+        h.resources = line["resources"].get<std::string>();
+    }
+    if (line.contains("overlays")) {
+        if (!line["overlays"].is_array()) return why = "\"overlays\" is not a list of directories", false;
+        for (const json& dir : line["overlays"]) {
+            if (!dir.is_string()) return why = "\"overlays\" is not a list of directories", false;
+            h.overlays.push_back(dir.get<std::string>());
+        }
+    }
+    if (line.contains("content") && !line["content"].is_null()) {
+        const json& c = line["content"];
+        if (!c.is_string() || c.get<std::string>().size() != 16 ||
+            c.get<std::string>().find_first_not_of("0123456789abcdef") != std::string::npos)
+            return why = "\"content\" is not 16 hex digits", false;
+        h.content = std::stoull(c.get<std::string>(), nullptr, 16);
+    }
     return true;
 }
 
 }  // namespace
+
+std::string Hex(uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+uint64_t ContentHash(const std::vector<std::filesystem::path>& roots) {
+    namespace fs = std::filesystem;
+    // Every scene file by its resource path, from the first root that has it, as look-ups find them.
+    std::map<std::string, fs::path> files;
+    for (const fs::path& root : roots) {
+        for (const char* dir : {"Scenes", "Prefabs"}) {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator it(root / dir, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                if (!it->is_regular_file(ec) || !name.ends_with(".json") || name.ends_with(".plan.json"))
+                    continue;
+                files.emplace(it->path().lexically_relative(root).generic_string(), it->path());
+            }
+        }
+    }
+    Hasher h;
+    for (const auto& [relative, file] : files) {
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        h.Text(relative);
+        h.Text(bytes);
+    }
+    return h.value;
+}
 
 uint64_t HashState(Engine& engine) {
     Hasher h;
@@ -264,6 +314,9 @@ void RecordingLog::WriteHeader(const RecordingHeader& h) {
     json line = {{"replay", RECORDING_VERSION}, {"seed", h.seed}, {"system", h.system}, {"is64Bit", h.is64Bit},
                  {"screen", {h.screenWidth, h.screenHeight}}, {"frameTime", h.frameTime}};
     line["save"] = h.save ? json(Base64Encode(*h.save)) : json(nullptr);
+    line["resources"] = h.resources ? json(*h.resources) : json(nullptr);
+    line["overlays"] = h.overlays;
+    line["content"] = h.content ? json(Hex(*h.content)) : json(nullptr);
     out_ << line.dump() << '\n';
 }
 

@@ -3,7 +3,8 @@
 // JSON lines, and what plays one back. A replay starts from the recorded save, seed and device and
 // feeds the recorded input, so the same build reaches the same hashes.
 //
-//   {"replay":1,"seed":7,"system":"Linux","is64Bit":true,"screen":[1080,1920],"frameTime":0.0166667,"save":"<base64>"}
+//   {"replay":1,"seed":7,"system":"Linux","is64Bit":true,"screen":[1080,1920],"frameTime":0.0166667,"save":"<base64>",
+//    "resources":null,"overlays":["fixtures"],"content":"5d1e..."}
 //   {"f":12,"touches":[[0,"Began",540,300]],"held":["space"],"down":["space"]}   frames with input only
 //   {"f":60,"hash":"9c0f..."}
 //   {"end":1260}
@@ -32,6 +33,9 @@ struct RecordingHeader {
     int screenWidth = 0, screenHeight = 0;
     float frameTime = 1.0f / 60.0f;
     std::optional<std::string> save;  // the save file's bytes; none: the run started without one
+    std::optional<std::string> resources;  // --resources as given; none: the default directory
+    std::vector<std::string> overlays;     // --overlay as given, in the order given
+    std::optional<uint64_t> content;       // ContentHash of what it played; none: not recorded
 };
 
 struct Recording {
@@ -45,9 +49,14 @@ struct Recording {
 /// every object's name, active flag and world position, the runner's and the game manager's fields, the HUD state.
 uint64_t HashState(Engine& engine);
 
+/// A hash of the scene files a run plays on (Scenes/ and Prefabs/, bot plans left out), each as the
+/// first of `roots` that has it finds it: a replay on other level content is refused with it.
+uint64_t ContentHash(const std::vector<std::filesystem::path>& roots);
+
 /// Reads a recording; on failure none and `error` is "FILE:LINE: what is wrong".
 std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::string& error);
 
+std::string Hex(uint64_t value);
 std::string Base64Encode(const std::string& bytes);
 std::optional<std::string> Base64Decode(const std::string& text);
 

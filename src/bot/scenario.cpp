@@ -1,5 +1,6 @@
 #include "bot/scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -62,8 +63,8 @@ bool ParseDuration(const std::vector<Token>& t, size_t& at, int& frames, std::st
     }
     const std::string& word = t[at].text;
     double value = 0;
-    if (word.size() > 1 && word.back() == 's' && ParseNumber(word.substr(0, word.size() - 1), value) && value >= 0 &&
-        value <= 3600) {
+    if (word.size() > 1 && word.back() == 's' && ParseNumber(word.substr(0, word.size() - 1), value) &&
+        value >= 0 && value <= 3600) {
         frames = static_cast<int>(std::lround(value * 60));
         ++at;
         return true;
@@ -124,6 +125,23 @@ bool ParseCondition(const std::vector<Token>& t, size_t& at, Condition& c, std::
         return false;
     }
     const FieldInfo* field = type->FindField(c.field);
+    if (!field && c.type == "ClipPlayer" && c.field == "playing") {
+        // The clip playing, by name; no field holds it.
+        if (c.op != "==" && c.op != "!=") {
+            why = "ClipPlayer.playing is a clip's name, compared with == or != only";
+            return false;
+        }
+        return true;
+    }
+    if (!field && c.type == "Animator") {
+        // Any other name is one of the animator's integer parameters.
+        double v = 0;
+        if (c.quoted || !ParseNumber(c.value, v)) {
+            why = "Animator." + c.field + " is an integer parameter, not \"" + c.value + "\"";
+            return false;
+        }
+        return true;
+    }
     if (!field) {
         why = "\"" + c.type + "\" has no field \"" + c.field + "\"";
         return false;
@@ -146,26 +164,30 @@ bool ParseCondition(const std::vector<Token>& t, size_t& at, Condition& c, std::
             break;
         case FieldKind::String:
         case FieldKind::Enum:
+        case FieldKind::Resource:
             if (c.op != "==" && c.op != "!=") {
                 why = c.type + "." + c.field + " is compared with == or != only";
                 return false;
             }
             break;
         default:
-            why = c.type + "." + c.field + " is not a number, flag, text or enumeration";
+            why = c.type + "." + c.field + " is not a number, flag, text, enumeration or resource";
             return false;
     }
     return true;
 }
 
 bool SetSaveField(Save& save, const std::string& name, const std::string& value, std::string& why) {
-    static const std::map<std::string, int32_t Save::*> ints = {
-        {"currentLevel", &Save::currentLevel}, {"coins", &Save::coins},
-        {"currentCharacter", &Save::currentCharacter}, {"currentColor", &Save::currentColor},
-        {"currentBrick", &Save::currentBrick}};
+    static const std::map<std::string, int32_t Save::*> ints = {{"currentLevel", &Save::currentLevel},
+                                                                {"coins", &Save::coins},
+                                                                {"currentCharacter", &Save::currentCharacter},
+                                                                {"currentColor", &Save::currentColor},
+                                                                {"currentBrick", &Save::currentBrick}};
     static const std::map<std::string, bool Save::*> flags = {{"disableVib", &Save::disableVib},
-        {"disableSounds", &Save::disableSounds}, {"asked", &Save::asked}, {"agreed", &Save::agreed},
-        {"rated", &Save::rated}};
+                                                              {"disableSounds", &Save::disableSounds},
+                                                              {"asked", &Save::asked},
+                                                              {"agreed", &Save::agreed},
+                                                              {"rated", &Save::rated}};
     if (auto it = ints.find(name); it != ints.end()) {
         if (!ParseInt(value, save.*(it->second))) {
             why = "save field " + name + " takes a whole number, not \"" + value + "\"";
@@ -239,6 +261,31 @@ bool ParseLine(const std::vector<Token>& t, Scenario& s, ScenarioStep& step, boo
         step.at = {static_cast<float>(x), static_cast<float>(y)};
         return true;
     }
+    if (verb == "place") {
+        // place PATH x 1 z 27.5: a world position, axis by axis; those not named stay.
+        step.kind = K::Place;
+        if (t.size() < 4 || t.size() % 2 != 0) {
+            why = "place takes an object and axis value pairs (x, y, z)";
+            return false;
+        }
+        step.name = t[1].text;
+        for (size_t i = 2; i + 1 < t.size(); i += 2) {
+            const std::string& axis = t[i].text;
+            double v = 0;
+            const int index = axis == "x" ? 0 : axis == "y" ? 1 : axis == "z" ? 2 : -1;
+            if (index < 0 || t[i + 1].quoted || !ParseNumber(t[i + 1].text, v)) {
+                why = "place takes x, y or z with a number, not \"" + axis + " " + t[i + 1].text + "\"";
+                return false;
+            }
+            step.place[static_cast<size_t>(index)] = static_cast<float>(v);
+        }
+        return true;
+    }
+    if (verb == "remember") {
+        step.kind = K::Remember;
+        if (t.size() != 1) why = "remember takes nothing";
+        return t.size() == 1;
+    }
     if (verb == "release") {
         step.kind = K::Release;
         if (t.size() != 1) why = "release takes nothing";
@@ -265,11 +312,37 @@ bool ParseLine(const std::vector<Token>& t, Scenario& s, ScenarioStep& step, boo
             step.name = t.size() == 3 ? t[2].text : "";
             return t.size() == 3;
         }
-        if (at < t.size() && t[at].text == "analytics") {
-            step.kind = K::ExpectAnalytics;
-            if (t.size() != 3) why = "expect analytics takes one event name";
-            step.name = t.size() == 3 ? t[2].text : "";
-            return t.size() == 3;
+        if (at < t.size() && t[at].text == "unchanged") {
+            step.kind = K::ExpectUnchanged;
+            const bool remembered =
+                std::any_of(s.steps.begin(), s.steps.end(),
+                            [](const ScenarioStep& before) { return before.kind == K::Remember; });
+            if (t.size() != 2)
+                why = "expect unchanged takes nothing";
+            else if (!remembered)
+                why = "expect unchanged needs a remember before it";
+            return t.size() == 2 && remembered;
+        }
+        // The services: analytics events sent, ad requests, addresses opened; "no" for none such.
+        const bool negated = at < t.size() && t[at].text == "no";
+        if (negated) ++at;
+        static const std::map<std::string, std::pair<K, const char*>> calls = {
+            {"analytics", {K::ExpectAnalytics, "an event name"}},
+            {"ad", {K::ExpectAd, "a request"}},
+            {"opened", {K::ExpectOpened, "an address"}}};
+        if (auto it = at < t.size() ? calls.find(t[at].text) : calls.end(); it != calls.end()) {
+            step.kind = it->second.first;
+            step.negated = negated;
+            if (t.size() != at + 2) {
+                why = "expect " + t[at].text + " takes " + it->second.second;
+                return false;
+            }
+            step.name = t[at + 1].text;
+            return true;
+        }
+        if (negated) {
+            why = "expect no takes analytics, ad or opened";
+            return false;
         }
         if (at < t.size() && t[at].text == "saved") {
             step.kind = K::ExpectSaved;
@@ -302,7 +375,8 @@ bool ParseLine(const std::vector<Token>& t, Scenario& s, ScenarioStep& step, boo
 }  // namespace
 
 std::string Condition::Text() const {
-    return (object.empty() ? "" : object + ":") + type + "." + field + " " + op + " " + (quoted ? "\"" + value + "\"" : value);
+    return (object.empty() ? "" : object + ":") + type + "." + field + " " + op + " " +
+           (quoted ? "\"" + value + "\"" : value);
 }
 
 bool ParseScenario(const std::string& text, const std::string& file, Scenario& out, std::string& error) {

@@ -17,8 +17,6 @@
 
 namespace qb {
 
-std::unique_ptr<Engine> BootEngine(const CommonOptions& options, bool drawInterface);
-
 namespace {
 
 /// A data directory of our own, so a check never touches the player's save.

@@ -39,6 +39,9 @@ class RecordingLog;
 struct RecordingStart {
     std::shared_ptr<RecordingLog> log;
     std::optional<std::string> save;
+    /// The content options as given, for the replay to play on the same.
+    std::optional<std::string> resources;
+    std::vector<std::string> overlays;
 };
 /// Opens the record file, keeps the starting save and wraps the input; false (said on stderr) when
 /// the file cannot be written.
@@ -48,6 +51,11 @@ void AttachRecording(Engine& engine, const RecordingStart& start);
 /// Plays a recorded run back; 0 when every state hash matches.
 int RunReplay(const CommonOptions& options, const std::filesystem::path& file);
 
+struct ObservedServices;
+/// Boots the game headless on the Boot scene, recording when asked; with `observed`, the services are
+/// the observed simulations. Null when it does not boot.
+std::unique_ptr<Engine> BootEngine(const CommonOptions& options, bool drawInterface,
+                                   ObservedServices* observed = nullptr);
 /// Runs the game headless; a non-empty captureFile gets a capture of the last frame.
 int RunSim(const CommonOptions& options, int frames, const std::string& captureFile = {});
 /// Plays `levels` levels from the saved one with the bot; the `failAt`-th played (1-based) it loses.

@@ -28,6 +28,8 @@ bool StartRecording(const CommonOptions& options, EngineConfig& config, Recordin
         bytes << save.rdbuf();
         start.save = bytes.str();
     }
+    if (!options.resourceDir.empty()) start.resources = options.resourceDir.string();
+    for (const auto& dir : options.overlays) start.overlays.push_back(dir.string());
     auto inner = std::move(config.platform.input);
     config.platform.input = [inner, log = start.log]() -> std::unique_ptr<InputSource> {
         return std::make_unique<RecordingInput>(inner ? inner() : std::make_unique<ScriptedInput>(), log);
@@ -46,6 +48,9 @@ void AttachRecording(Engine& engine, const RecordingStart& start) {
     header.screenHeight = device.ScreenHeight();
     header.frameTime = HeadlessDriver(engine).FrameTime();
     header.save = start.save;
+    header.resources = start.resources;
+    header.overlays = start.overlays;
+    header.content = ContentHash(engine.ResourceRoots());
     start.log->WriteHeader(header);
     engine.AddSystem(std::make_unique<StateHasher>(
         engine, [log = start.log](int frame, uint64_t hash) { log->WriteHash(frame, hash); }));
@@ -77,9 +82,15 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
     } cleanup{dataDir};
     if (header.save) std::ofstream(dataDir / SaveFormat::FILE_NAME, std::ios::binary) << *header.save;
 
+    // The content the run had, unless the command line gives other: then the hash below tells.
+    CommonOptions content = options;
+    if (content.resourceDir.empty() && header.resources) content.resourceDir = *header.resources;
+    if (content.overlays.empty())
+        for (const std::string& dir : header.overlays) content.overlays.emplace_back(dir);
+
     RegisterGameComponents();
     Log::SetQuiet(true);
-    EngineConfig config = options.ToEngineConfig();
+    EngineConfig config = content.ToEngineConfig();
     config.device.dataDir = dataDir;
     config.device.operatingSystem = header.system;
     config.device.is64Bit = header.is64Bit ? 1 : 0;
@@ -87,7 +98,15 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
     config.device.screenHeight = header.screenHeight;
     config.platform.input = [recording] { return std::make_unique<ReplayInput>(recording); };
     Engine engine(std::move(config));
-    options.ApplyOverlays(engine);
+    content.ApplyOverlays(engine);
+    if (header.content) {
+        const uint64_t here = ContentHash(engine.ResourceRoots());
+        if (here != *header.content) {
+            std::fprintf(stderr, "replay: %s: recorded on other level scenes (content %s, here %s)\n",
+                         file.string().c_str(), Hex(*header.content).c_str(), Hex(here).c_str());
+            return 2;
+        }
+    }
     engine.GetRandom().Seed(header.seed);
     if (!engine.LoadSceneNow("Boot", &error)) {
         std::fprintf(stderr, "replay: the Boot scene does not load: %s\n", error.c_str());

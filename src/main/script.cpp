@@ -60,9 +60,9 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
         }
     }
 
-    ObservedAnalytics* analytics = nullptr;
+    ObservedServices observed;
     EngineConfig config = run.ToEngineConfig();
-    ObserveServices(config, &analytics);
+    ObserveServices(config, &observed);
     int code = 1;
     {
         Engine engine(std::move(config));
@@ -71,9 +71,9 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
             std::fprintf(stderr, "cannot open the Boot scene: %s\n", error.c_str());
         } else {
             HeadlessDriver driver(engine);
-            ScenarioRunner runner(engine, driver, analytics ? &analytics->Sent() : nullptr);
+            ScenarioRunner runner(engine, driver, &observed);
             auto dump = [&](long long frame) {
-                if (frame == dumpAt) std::printf("%s\n", DumpState(engine, frame, analytics).dump(2).c_str());
+                if (frame == dumpAt) std::printf("%s\n", DumpState(engine, frame, &observed).dump(2).c_str());
             };
             if (dumpAt == 0) dump(0);
             std::string failure;

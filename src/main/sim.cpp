@@ -38,10 +38,12 @@ int LevelShown() {
 
 }  // namespace
 
-std::unique_ptr<Engine> BootEngine(const CommonOptions& options, bool drawInterface) {
+std::unique_ptr<Engine> BootEngine(const CommonOptions& options, bool drawInterface,
+                                   ObservedServices* observed) {
     RegisterGameComponents();
     Log::SetQuiet(true);
     EngineConfig config = options.ToEngineConfig();
+    if (observed) ObserveServices(config, observed);
     RecordingStart recording;
     if (!options.recordFile.empty() && !StartRecording(options, config, recording)) return nullptr;
     // Without a window, captures show the user interface drawn in software.
@@ -58,7 +60,9 @@ std::unique_ptr<Engine> BootEngine(const CommonOptions& options, bool drawInterf
 }
 
 int RunSim(const CommonOptions& options, int frames, const std::string& captureFile) {
-    std::unique_ptr<Engine> booted = BootEngine(options, true);
+    // Services are observed only for a state dump, which shows what they were asked.
+    ObservedServices observed;
+    std::unique_ptr<Engine> booted = BootEngine(options, true, simDumpAt >= 0 ? &observed : nullptr);
     if (!booted) return 1;
     Engine& engine = *booted;
     HeadlessDriver driver(engine);
@@ -74,7 +78,7 @@ int RunSim(const CommonOptions& options, int frames, const std::string& captureF
                 player.Reset(LoadPlan(engine.ResourceRoots(), gm->currentLevelReal));
             reported = false;
         }
-        if (i + 1 == simDumpAt) std::printf("%s\n", DumpState(engine, i + 1, nullptr).dump(2).c_str());
+        if (i + 1 == simDumpAt) std::printf("%s\n", DumpState(engine, i + 1, &observed).dump(2).c_str());
         if (player.Outcome() && !reported) {
             reported = true;
             std::printf("%s level %d: %s\n", engine.ActiveSceneName().c_str(), LevelShown(),
@@ -92,14 +96,15 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt) {
     constexpr int LEVEL_FRAMES = 60 * 120;
     constexpr int MAX_FAILS_IN_A_ROW = 3;
     const auto wallStart = std::chrono::steady_clock::now();
-    std::unique_ptr<Engine> booted = BootEngine(options, false);
+    ObservedServices observed;
+    std::unique_ptr<Engine> booted = BootEngine(options, false, simDumpAt >= 0 ? &observed : nullptr);
     if (!booted) return 1;
     Engine& engine = *booted;
     HeadlessDriver driver(engine);
     Autoplay bot(engine, *FindScriptedInput(engine.GetInputSource()));
     BotSession session(engine, driver, bot);
-    session.SetOnFrame([&engine](long long frame) {
-        if (frame == simDumpAt) std::printf("%s\n", DumpState(engine, frame, nullptr).dump(2).c_str());
+    session.SetOnFrame([&engine, &observed](long long frame) {
+        if (frame == simDumpAt) std::printf("%s\n", DumpState(engine, frame, &observed).dump(2).c_str());
     });
     const int coinsBefore = Singleton::Instance() ? Singleton::Instance()->coins : 0;
     int finished = 0, failed = 0, played = 0, failsInARow = 0;

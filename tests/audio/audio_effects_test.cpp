@@ -4,9 +4,11 @@
 
 #include <functional>
 
+#include "hud/hud_fixture.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/null_audio_backend.h"
 #include "support/harness.h"
+#include "support/ui_driver.h"
 
 namespace qb {
 namespace {
@@ -321,6 +323,75 @@ TEST_F(Effects, APlayerKeptAcrossLoadsRemovesTheNextScenesPlayer) {
     for (GameObject* root : h.GetEngine().RootObjects())
         players += root->GetComponent<AudioEffects>() != nullptr;
     EXPECT_EQ(players, 1);
+}
+
+// The sound setting, switched by the start screen's toggle in a level opened through the game manager.
+class SoundSetting : public testing::Test, public test::HudGame {
+protected:
+    void SetUp() override {
+        OpenLevel(2);
+        fx = AudioEffects::Instance();
+        ASSERT_NE(fx, nullptr);
+        rec = AudioSystem::Of(h.GetEngine()).Recorder();
+    }
+    bool Playing(int source) const { return fx->audioSources.at(static_cast<size_t>(source))->IsPlaying(); }
+    /// The toggle pressed and released: its click (and tap sound) happens in the second frame.
+    void ToggleSound() {
+        test::PressElement(h, "HUD/Start/MenuButtons/Sounds");
+        test::ReleaseFinger(h);
+    }
+    AudioEffects* fx = nullptr;
+    NullAudioBackend* rec = nullptr;
+};
+
+TEST_F(SoundSetting, SwitchingSoundOffStopsWhatPlaysAndSilencesEveryEffectUntilItIsOnAgain) {
+    fx->Firework();  // 1 s on source 0
+    fx->Coin();      // 0.37 s on source 1
+    ToggleSound();
+    ASSERT_TRUE(Gm().disableSounds);
+    EXPECT_FALSE(Playing(0)) << "the fireworks, cut by the toggle's own tap, which stops too";
+    EXPECT_FALSE(Playing(1)) << "the coin sound, two frames into its 0.37 s";
+    const std::vector<std::string> before = Heard();
+    EXPECT_EQ(before.back(), "Sounds/Tap") << "the click that switched sound off still taps";
+
+    fx->Build();
+    fx->Collect();
+    fx->Coin();
+    fx->Drop();
+    fx->Punch();
+    fx->Firework();
+    fx->Tap();
+    fx->Land();
+    fx->Jump();
+    test::TapElement(h, "HUD/Start/MenuButtons/Vibrations");
+    WaitSeconds(2);  // the jump's fall included
+    EXPECT_EQ(Heard(), before) << "nothing starts while sound is off";
+    EXPECT_FALSE(Playing(0) || Playing(1));
+    EXPECT_EQ(fx->buildIndex, 1) << "the build cycle goes on unheard";
+    EXPECT_FALSE(fx->fallEnabled);
+
+    ToggleSound();
+    ASSERT_FALSE(Gm().disableSounds);
+    fx->Coin();
+    EXPECT_TRUE(Playing(1));
+    EXPECT_EQ(Heard().back(), "Sounds/coin");
+}
+
+TEST_F(SoundSetting, AJumpBegunWithSoundOnFallsSilentOnceItIsOff) {
+    fx->Jump();
+    ToggleSound();
+    WaitSeconds(2);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Sounds/bounce", "Sounds/Tap"}));
+    EXPECT_FALSE(Playing(0) || Playing(1));
+}
+
+TEST_F(SoundSetting, ASettingChangedOutsideTheToggleStopsTheSoundsByTheNextFrame) {
+    fx->Coin();
+    Gm().disableSounds = true;  // as a save loaded with sound off leaves it
+    h.Step();
+    EXPECT_FALSE(Playing(1));
+    fx->Coin();
+    EXPECT_FALSE(Playing(1));
 }
 
 }  // namespace

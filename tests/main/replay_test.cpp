@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
+#include "bot/bot_fixture.h"
 #include "bot/recording.h"
 #include "support/harness.h"
 #include "support/run_command.h"
@@ -125,9 +127,15 @@ TEST_F(RecordedLevel, RefusesABrokenFileNamingItsLine) {
         {"cut short", [](auto& l) { l.pop_back(); }, 0, "ends without its end line"},
         {"other version", [](auto& l) { l[0].replace(l[0].find("\"replay\":1"), 10, "\"replay\":9"); }, 1,
          "format version 9"},
-        {"frames out of order", [](auto& l) { l[2] = R"({"f":1,"held":["space"]})"; }, 3, "frame 1 is out of order"},
+        {"frames out of order", [](auto& l) { l[2] = R"({"f":1,"held":["space"]})"; }, 3,
+         "frame 1 is out of order"},
         {"bad save", [](auto& l) { l[0].replace(l[0].find("\"save\":\""), 8, "\"save\":\"%%"); }, 1,
          "\"save\" is not base64"},
+        {"bad content hash",
+         [](auto& l) { l[0].replace(l[0].find("\"content\":\""), 11, "\"content\":\"xy"); }, 1,
+         "\"content\" is not 16 hex digits"},
+        {"bad overlays", [](auto& l) { l[0].replace(l[0].find("\"overlays\":[]"), 13, "\"overlays\":{}"); },
+         1, "\"overlays\" is not a list of directories"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +148,64 @@ TEST_F(RecordedLevel, RefusesABrokenFileNamingItsLine) {
         EXPECT_NE(r.output.find(file.string() + ":" + std::to_string(line) + ": " + c.message), std::string::npos)
             << r.output;
     }
+}
+
+TEST(ReplayContent, PlaysOnTheRecordedOverlayAndRefusesOtherLevelScenes) {
+    test::TempDir dir, overlay;
+    test::WriteFixtureLevels(overlay.Path(), 1);
+    const auto file = dir.Path() / "run.jsonl";
+    CommandResult r =
+        Quenbrook("--data-dir '" + dir.Path().string() + "' --overlay '" + overlay.Path().string() +
+                  "' sim --levels 1 --record '" + file.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string error;
+    std::optional<Recording> rec = ReadRecording(file, error);
+    ASSERT_TRUE(rec) << error;
+    EXPECT_EQ(rec->header.overlays, std::vector<std::string>{overlay.Path().string()});
+    EXPECT_FALSE(rec->header.resources);
+    EXPECT_EQ(rec->header.content, ContentHash({overlay.Path(), QB_TEST_RESOURCE_DIR}));
+
+    // No options: the recorded overlay. A bot plan is no level content: changed, it still plays.
+    std::ofstream(overlay.Path() / "Scenes" / "Level1.plan.json") << "{}";
+    CommandResult same = Quenbrook("replay '" + file.string() + "'");
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    EXPECT_NE(same.output.find(std::to_string(rec->hashes.size()) + " hashes match"), std::string::npos)
+        << same.output;
+
+    // The course changed since, or another overlay given: refused in one line, before it plays.
+    test::TempDir other;
+    test::WriteFixtureLevels(other.Path(), 1, false);
+    CommandResult elsewhere =
+        Quenbrook("--overlay '" + other.Path().string() + "' replay '" + file.string() + "'");
+    std::ofstream(overlay.Path() / "Prefabs" / "FixtureCourse.json") << test::FixtureCourse(false);
+    CommandResult changed = Quenbrook("replay '" + file.string() + "'");
+    for (const CommandResult& refused : {elsewhere, changed}) {
+        EXPECT_EQ(refused.exitCode, 2) << refused.output;
+        EXPECT_EQ(refused.output.rfind(
+                      "replay: " + file.string() + ": recorded on other level scenes (content ", 0),
+                  0u)
+            << refused.output;
+        EXPECT_EQ(std::count(refused.output.begin(), refused.output.end(), '\n'), 1) << refused.output;
+    }
+}
+
+TEST(ReplayContent, PlaysOnTheRecordedResourceDirectory) {
+    test::TempDir dir;
+    const auto file = dir.Path() / "run.jsonl";
+    CommandResult r = Quenbrook("--data-dir '" + dir.Path().string() + "' --resources '" +
+                                QB_TEST_RESOURCE_DIR + "' sim --frames 120 --record '" + file.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> lines = ReadLines(file);
+    nlohmann::json header = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(header["resources"], QB_TEST_RESOURCE_DIR);
+    EXPECT_EQ(Quenbrook("replay '" + file.string() + "'").exitCode, 0);
+    // Pointed elsewhere, the replay reads that directory, whose scenes are not the recorded ones.
+    header["resources"] = (dir.Path() / "nothing").string();
+    lines[0] = header.dump();
+    WriteLines(file, lines);
+    CommandResult moved = Quenbrook("replay '" + file.string() + "'");
+    EXPECT_EQ(moved.exitCode, 2) << moved.output;
+    EXPECT_NE(moved.output.find("recorded on other level scenes"), std::string::npos) << moved.output;
 }
 
 TEST(Base64, RoundTripsEveryTailLength) {

@@ -2,6 +2,7 @@
 // with the fixture course laid over Level1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -51,10 +52,15 @@ TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
         {"finish_with_held_buttons.scenario", 0, "steps held"},
         {"key_hit_on_windows.scenario", 0, "steps held"},
         {"key_ignored_on_android.scenario", 0, "steps held"},
-        {"false_expectation.scenario", 1, "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
+        {"second_finish_line_contact.scenario", 0, "steps held"},
+        {"level_open_services_and_looks.scenario", 0, "steps held"},
+        {"false_expectation.scenario", 1,
+         "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
         {"tap_missing_element.scenario", 1,
-         "tap_missing_element.scenario:5: expected an active element NextLevelButton, got none on the screen"},
-        {"no_such_event.scenario", 1, "no_such_event.scenario:4: expected analytics \"level_start\", got banner_show"},
+         "tap_missing_element.scenario:5: expected an active element NextLevelButton, got none on the "
+         "screen"},
+        {"no_such_event.scenario", 1,
+         "no_such_event.scenario:4: expected analytics \"level_start\", got banner_show"},
         {"malformed.scenario", 2, "malformed.scenario:3: \"MainCharacter\" has no field \"pickedd\""},
     };
     for (const Case& c : cases) {
@@ -83,6 +89,14 @@ TEST(SimScript, RefusesAMalformedLineNamingIt) {
         {"expect Transform.z > 3", "a position is PATH:Transform.x"},
         {"expect :Text.text == \"1\"", "an object path is missing"},
         {"expect saved coins == lots", "takes a whole number"},
+        {"place Runner/Character z", "place takes an object and axis value pairs"},
+        {"place Runner/Character w 3", "place takes x, y or z with a number, not \"w 3\""},
+        {"expect unchanged", "expect unchanged needs a remember before it"},
+        {"expect no saved coins == 1", "expect no takes analytics, ad or opened"},
+        {"expect ad", "expect ad takes a request"},
+        {"expect HUD/Build:ClipPlayer.playing > \"a\"", "compared with == or != only"},
+        {"expect Runner/Character:Animator.state == \"Run\"", "is an integer parameter"},
+        {"expect HUD.progress == 1", "is not a number, flag, text, enumeration or resource"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -116,6 +130,9 @@ TEST(SimScript, DumpAtPrintsTheStateAsJson) {
     EXPECT_EQ(state["gameManager"]["currentLevel"], 1);
     EXPECT_EQ(state["save"]["currentLevel"], 1);
     EXPECT_TRUE(state["analytics"].is_array());
+    EXPECT_NE(std::find(state["ads"].begin(), state["ads"].end(), "LoadBanner"), state["ads"].end())
+        << state["ads"];
+    EXPECT_EQ(state["opened"], nlohmann::json::array());
 
     CommandResult late = run.Run("coin_saves_at_once.scenario", "--dump-at 100000");
     EXPECT_EQ(late.exitCode, 0) << late.output;
@@ -135,6 +152,30 @@ TEST(SimLevels, DumpAtPrintsTheRunnerMidLevel) {
     EXPECT_EQ(state["hud"]["state"], "IG");
     EXPECT_GT(state["runner"]["picked"].get<int>(), 0) << "the first pick-ups are behind the runner";
     EXPECT_EQ(state["runner"]["finish"], false);
+    // The service calls so far: the level's start event with its parameter, the level opening's ads.
+    const nlohmann::json& events = state["analytics"];
+    EXPECT_NE(std::find(events.begin(), events.end(), "level_start, level_id=1"), events.end()) << events;
+    const nlohmann::json& ads = state["ads"];
+    EXPECT_NE(std::find(ads.begin(), ads.end(), "LoadInterstitial"), ads.end()) << ads;
+    EXPECT_EQ(std::find(ads.begin(), ads.end(), "ShowInterstitial"), ads.end()) << ads;
+    EXPECT_EQ(state["opened"], nlohmann::json::array());
+}
+
+TEST(Sim, DumpAtShowsTheServiceCallsSoFar) {
+    ScriptRun run;
+    CommandResult r = Quenbrook("--data-dir '" + run.data.Path().string() + "' --overlay '" +
+                                run.overlay.Path().string() + "' sim --frames 120 --dump-at 100");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    nlohmann::json state = DumpedState(r.output);
+    ASSERT_FALSE(state.is_discarded()) << r.output;
+    EXPECT_EQ(state["frame"], 100);
+    const nlohmann::json& events = state["analytics"];
+    EXPECT_NE(std::find(events.begin(), events.end(), "level_start, level_id=1"), events.end()) << events;
+    const nlohmann::json& ads = state["ads"];
+    ASSERT_TRUE(ads.is_array()) << state;
+    EXPECT_NE(std::find(ads.begin(), ads.end(), "Init"), ads.end()) << ads;
+    EXPECT_NE(std::find(ads.begin(), ads.end(), "LoadBanner"), ads.end()) << ads;
+    EXPECT_TRUE(state["opened"].is_array());
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ struct FieldInfo {
     /// a single resource; "" is none); false with the reason when a path names nothing usable.
     std::string resourceKind;
     std::function<bool(Component&, const std::vector<std::string>&, std::string&)> loadResources;
+    /// For single resources: the path of the one held ("" for none).
+    std::function<std::string(Component&)> resourcePath;
 
     /// The registered name of a reference's target type, "GameObject" for an object.
     std::string RefTypeName() const;
@@ -201,6 +203,9 @@ public:
                 }
                 static_cast<T&>(c).*member = std::move(loaded);
                 return true;
+            };
+            f.resourcePath = [member](Component& c) {
+                return ResourceTraits<M>::PathOf(static_cast<T&>(c).*member);
             };
         } else if constexpr (IsResourceList<M>::value) {
             using R = typename M::value_type;
