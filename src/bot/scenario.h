@@ -24,10 +24,10 @@ struct Condition {
 };
 
 struct ScenarioStep {
-    enum class Kind { Open, Tap, Hold, Release, Key, Touch, WaitFrames, WaitUntil, Expect, ExpectActive, ExpectSaved, ExpectAnalytics };
+    enum class Kind { Open, Tap, Hold, Release, Key, Touch, WaitFrames, WaitUntil, Expect, ExpectActive, ExpectSaved, ExpectAnalytics, Capture };
     Kind kind = Kind::Open;
     int line = 0;
-    std::string name;  // scene, element, key, analytics event, save field
+    std::string name;  // scene, element, key, analytics event, save field, capture file
     int frames = 0;    // for waits: the frames to wait, or the most to wait for a condition
     Vec2 at;           // for touch: the screen position in pixels
     Condition condition;

@@ -8,6 +8,7 @@
 #include "game/singleton.h"
 #include "platform/core/component_type.h"
 #include "platform/device/file_store.h"
+#include "platform/device/screen_capture.h"
 #include "platform/ui/layout.h"
 
 namespace qb {
@@ -204,6 +205,9 @@ bool ScenarioRunner::Run(const Scenario& scenario, std::string& failure, const s
             case K::Release: input->TouchUp(); Step(); break;
             case K::Key: input->TapKey(step.name); Step(); break;
             case K::WaitFrames: Step(step.frames); break;
+            case K::Capture:
+                if (!ScreenCapture::CaptureScreenshot(step.name)) return fail("cannot write " + step.name);
+                break;
             case K::WaitUntil: {
                 std::string got;
                 for (int i = 0;; ++i) {
