@@ -51,7 +51,7 @@ bool Owned(const Singleton& gm, const Tab& tab, int i) {
 /// The item button's object: "Pick/PickBottom/PickButtons/Row1/PickButton4" for item 4.
 GameObject* ItemButton(int i) {
     return GameObject::Find("Pick/PickBottom/PickButtons/Row" + std::to_string(i / 3) + "/PickButton" +
-                           std::to_string(i));
+                            std::to_string(i));
 }
 
 void SetAlpha(Graphic* graphic, float alpha) {
@@ -68,8 +68,8 @@ void LogPurchase(const char* state, std::string_view mode) {
 }
 
 void LogUse(const char* state, int index) {
-    Services::Current().Analytics().Send("soft_currency_use",
-                                         {{"state", std::string(state)}, {"customization_id", int64_t{index}}});
+    Services::Current().Analytics().Send(
+        "soft_currency_use", {{"state", std::string(state)}, {"customization_id", int64_t{index}}});
 }
 
 /// Shows an item's picture, chosen mark and lock overlays for what the player owns and has chosen.

@@ -81,10 +81,14 @@ Sequence Reward::PercentAnimation(float start, float end) {
 
 void HUD::ShowRewardPopUp() {
     GameObject* panel = rewards.Get();
-    const Singleton* gm = Singleton::Instance();
+    Singleton* gm = Singleton::Instance();
     if (!panel || !gm) return;
-    // With every brick skin earned there is no next one to show the way to.
-    if (!Reward::StepFor(gm->currentLevel)) return;
+    if (!Reward::StepFor(gm->currentLevel)) {
+        // Past the last unlock level (levels skipped with the flag still set) no skin is left to show
+        // the way to; the level has earned them all, as a full bar would have handed the last over.
+        if (gm->currentLevel > Singleton::BRICK_UNLOCK_LEVELS.back()) gm->TryUnlockBrick();
+        return;
+    }
     if (GameObject* label = TextObject("TapToPlayText")) label->SetActive(false);
     panel->SetActive(true);
     if (Reward* reward = panel->GetComponent<Reward>()) reward->ShowReward();

@@ -182,7 +182,8 @@ bool ReadMaterialColor(const std::filesystem::path& file, Rgba& out, std::string
 
 bool ReadMaterials(const std::filesystem::path& dir, std::string& why) {
     for (size_t i = 0; i < 9; ++i)
-        if (!ReadMaterialColor(dir / ("Character" + std::to_string(i) + ".json"), MATERIALS.character[i], why) ||
+        if (!ReadMaterialColor(dir / ("Character" + std::to_string(i) + ".json"), MATERIALS.character[i],
+                               why) ||
             !ReadMaterialColor(dir / ("Brick" + std::to_string(i) + ".json"), MATERIALS.brick[i], why))
             return false;
     return true;
@@ -322,7 +323,8 @@ Canvas IconCheck() {
 
 /// An ellipse of radii rx × ry; the distance is close enough near the edge for smoothing.
 Shape Ellipse(float cx, float cy, float rx, float ry) {
-    return [=](float x, float y) { return (std::hypot((x - cx) / rx, (y - cy) / ry) - 1) * std::min(rx, ry); };
+    return
+        [=](float x, float y) { return (std::hypot((x - cx) / rx, (y - cy) / ry) - 1) * std::min(rx, ry); };
 }
 
 /// A brick seen from the front, a little from above and from the right, so it reads as a block; the
@@ -332,7 +334,8 @@ void Brick(Canvas& c, const BrickLook& look, float cx, float cy, float hw, float
     const float fx = cx - dx * 0.5f, fy = cy + dy * 0.5f, left = fx - hw, right = fx + hw, top = fy - hh;
     Shape front = Box(fx, fy, hw, hh, hh * 0.08f);
     Shape lid = Polygon({{left, top}, {right, top}, {right + dx, top - dy}, {left + dx, top - dy}});
-    Shape side = Polygon({{right, top}, {right + dx, top - dy}, {right + dx, fy + hh - dy}, {right, fy + hh}});
+    Shape side =
+        Polygon({{right, top}, {right + dx, top - dy}, {right + dx, fy + hh - dy}, {right, fy + hh}});
     Shape block = Union(front, Union(lid, side));
     c.Fill([&](float x, float y) { return block(x, y) - 3; }, look.line);
     c.Fill(lid, Mix(look.face, WHITE, 0.3f));
@@ -350,7 +353,8 @@ void Brick(Canvas& c, const BrickLook& look, float cx, float cy, float hw, float
         case BrickMark::Studs:
             // Toy-brick studs stand on the top face.
             for (float k : {-0.5f, 0.0f, 0.5f}) {
-                const float sx = fx + hw * k + dx * 0.5f, sy = top - dy * 0.5f + 2, rx = hw * 0.17f, ry = dy * 0.28f;
+                const float sx = fx + hw * k + dx * 0.5f, sy = top - dy * 0.5f + 2, rx = hw * 0.17f,
+                            ry = dy * 0.28f;
                 c.Fill(Union(Ellipse(sx, sy, rx, ry), Box(sx, sy - ry, rx, ry)), Shade(look.face, 0.8f));
                 c.Fill(Ellipse(sx, sy - ry * 2, rx, ry), Mix(look.face, WHITE, 0.45f));
             }
@@ -371,22 +375,26 @@ void Brick(Canvas& c, const BrickLook& look, float cx, float cy, float hw, float
             onFace(Circle(fx + hw * 0.15f, fy + hh * 0.4f, hh * 0.08f), shine);
             break;
         case BrickMark::Cracks:
-            onFace(Union(Line(fx - hw * 0.6f, fy - hh, fx - hw * 0.2f, fy + hh * 0.1f, hh * 0.1f),
-                         Union(Line(fx - hw * 0.2f, fy + hh * 0.1f, fx + hw * 0.5f, fy - hh * 0.3f, hh * 0.1f),
-                               Line(fx - hw * 0.2f, fy + hh * 0.1f, fx - hw * 0.05f, fy + hh, hh * 0.08f))),
-                   look.line);
+            onFace(
+                Union(Line(fx - hw * 0.6f, fy - hh, fx - hw * 0.2f, fy + hh * 0.1f, hh * 0.1f),
+                      Union(Line(fx - hw * 0.2f, fy + hh * 0.1f, fx + hw * 0.5f, fy - hh * 0.3f, hh * 0.1f),
+                            Line(fx - hw * 0.2f, fy + hh * 0.1f, fx - hw * 0.05f, fy + hh, hh * 0.08f))),
+                look.line);
             break;
         case BrickMark::Facets:
-            onFace(Polygon({{fx - hw * 0.2f, fy - hh}, {fx + hw * 0.2f, fy - hh}, {fx, fy + hh * 0.6f}}), shine);
+            onFace(Polygon({{fx - hw * 0.2f, fy - hh}, {fx + hw * 0.2f, fy - hh}, {fx, fy + hh * 0.6f}}),
+                   shine);
             onFace(Polygon({{fx - hw, fy + hh}, {fx - hw * 0.5f, fy - hh}, {fx - hw * 0.35f, fy - hh}}),
                    Hex(0xFFFFFF, 0.3f));
-            onFace(Polygon({{fx + hw * 0.5f, fy + hh}, {fx + hw * 0.75f, fy - hh}, {fx + hw * 0.85f, fy - hh}}),
-                   Hex(0xFFFFFF, 0.3f));
+            onFace(
+                Polygon({{fx + hw * 0.5f, fy + hh}, {fx + hw * 0.75f, fy - hh}, {fx + hw * 0.85f, fy - hh}}),
+                Hex(0xFFFFFF, 0.3f));
             break;
         case BrickMark::Planks:
             for (float k : {-0.34f, 0.34f}) onFace(Box(fx, fy + hh * k, hw, hh * 0.05f), mark);
             for (float k : {-0.82f, 0.82f})
-                for (float j : {-0.67f, 0.0f, 0.67f}) onFace(Circle(fx + hw * k, fy + hh * j, hh * 0.07f), mark);
+                for (float j : {-0.67f, 0.0f, 0.67f})
+                    onFace(Circle(fx + hw * k, fy + hh * j, hh * 0.07f), mark);
             break;
         case BrickMark::Dots:
             for (float kx : {-0.66f, -0.22f, 0.22f, 0.66f})
@@ -397,7 +405,8 @@ void Brick(Canvas& c, const BrickLook& look, float cx, float cy, float hw, float
         case BrickMark::Rivets:
             onFace(Box(fx, fy, hw - 12, hh - 12, 4), Mix(look.face, WHITE, 0.18f));
             for (float kx : {-0.84f, 0.84f})
-                for (float ky : {-0.62f, 0.62f}) onFace(Circle(fx + hw * kx, fy + hh * ky, hh * 0.09f), look.line);
+                for (float ky : {-0.62f, 0.62f})
+                    onFace(Circle(fx + hw * kx, fy + hh * ky, hh * 0.09f), look.line);
             break;
     }
 }
@@ -539,24 +548,27 @@ Canvas Character(int i) {
                          Circle(128, headY, b.headRadius));
     c.Fill([&](float x, float y) { return figure(x, y) - 5; }, edge);
     c.Fill(figure, skin);
-    c.Fill(Intersect(figure, Circle(112, headY - b.headRadius * 0.35f, b.headRadius * 0.45f)), Hex(0xFFFFFF, 0.28f));
+    c.Fill(Intersect(figure, Circle(112, headY - b.headRadius * 0.35f, b.headRadius * 0.45f)),
+           Hex(0xFFFFFF, 0.28f));
     const float eyeY = headY + 2, eyeDx = b.headRadius * 0.36f;
     c.Fill(Union(Circle(128 - eyeDx, eyeY, 8), Circle(128 + eyeDx, eyeY, 8)), WHITE);
     c.Fill(Union(Circle(128 - eyeDx + 2, eyeY + 1, 4), Circle(128 + eyeDx + 2, eyeY + 1, 4)), ink);
     const float top = headY - b.headRadius;
     switch (i) {
         case 1:  // a flat cap in colour 1, as the runner's extra parts show it
-            c.Fill(Union(Box(128, top + 2, b.headRadius + 6, 9, 4), Box(128, top - 8, b.headRadius - 4, 10, 6)),
-                   MATERIALS.character[1]);
+            c.Fill(
+                Union(Box(128, top + 2, b.headRadius + 6, 9, 4), Box(128, top - 8, b.headRadius - 4, 10, 6)),
+                MATERIALS.character[1]);
             break;
         case 2:  // top hat
             c.Fill(Union(Box(128, top - 22, 24, 26, 4), Box(128, top + 2, 42, 6, 3)), ink);
             c.Fill(Box(128, top - 6, 24, 5), red);
             break;
         case 3:  // crown
-            c.Fill(Union(Box(128, top - 2, 34, 8), Union(Polygon({{94, top + 4}, {98, top - 36}, {116, top - 4}}),
-                                                       Union(Polygon({{110, top - 4}, {128, top - 42}, {146, top - 4}}),
-                                                             Polygon({{140, top - 4}, {158, top - 36}, {162, top + 4}})))),
+            c.Fill(Union(Box(128, top - 2, 34, 8),
+                         Union(Polygon({{94, top + 4}, {98, top - 36}, {116, top - 4}}),
+                               Union(Polygon({{110, top - 4}, {128, top - 42}, {146, top - 4}}),
+                                     Polygon({{140, top - 4}, {158, top - 36}, {162, top + 4}})))),
                    gold);
             break;
         case 4:  // bun
@@ -572,9 +584,13 @@ Canvas Character(int i) {
                    WHITE);
             break;
         case 7:  // headband
-            c.Fill(Intersect(Circle(128, headY, b.headRadius + 1), Box(128, headY - b.headRadius * 0.55f, 60, 8)), red);
-            c.Fill(Union(Line(128 + b.headRadius, headY - b.headRadius * 0.55f, 128 + b.headRadius + 22, headY - 4, 8),
-                         Line(128 + b.headRadius, headY - b.headRadius * 0.55f, 128 + b.headRadius + 26, headY - 24, 8)),
+            c.Fill(Intersect(Circle(128, headY, b.headRadius + 1),
+                             Box(128, headY - b.headRadius * 0.55f, 60, 8)),
+                   red);
+            c.Fill(Union(Line(128 + b.headRadius, headY - b.headRadius * 0.55f, 128 + b.headRadius + 22,
+                              headY - 4, 8),
+                         Line(128 + b.headRadius, headY - b.headRadius * 0.55f, 128 + b.headRadius + 26,
+                              headY - 24, 8)),
                    red);
             break;
         case 8:  // halo
@@ -616,7 +632,8 @@ Canvas PickEntry(int tab) {
     } else if (tab == 1) {
         c.Fill(Circle(96, 92, 56), WHITE);
         const float SPOTS[][2] = {{72, 76}, {100, 62}, {124, 84}, {82, 110}};
-        for (size_t k = 0; k < 4; ++k) c.Fill(Circle(SPOTS[k][0], SPOTS[k][1], 12), MATERIALS.character[k * 2]);
+        for (size_t k = 0; k < 4; ++k)
+            c.Fill(Circle(SPOTS[k][0], SPOTS[k][1], 12), MATERIALS.character[k * 2]);
     } else {
         Brick(c, {WHITE, Hex(0xE0E4EC), BrickMark::Mortar}, 96, 96, 62, 38);
     }
