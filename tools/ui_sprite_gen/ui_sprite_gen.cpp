@@ -402,12 +402,15 @@ void Brick(Canvas& c, const BrickLook& look, float cx, float cy, float hw, float
                     onFace(Circle(fx + hw * kx + (ky > 0 ? hw * 0.11f : 0), fy + hh * ky, hh * 0.14f),
                            Hex(0xFFFFFF, 0.8f));
             break;
-        case BrickMark::Rivets:
-            onFace(Box(fx, fy, hw - 12, hh - 12, 4), Mix(look.face, WHITE, 0.18f));
-            for (float kx : {-0.84f, 0.84f})
-                for (float ky : {-0.62f, 0.62f})
-                    onFace(Circle(fx + hw * kx, fy + hh * ky, hh * 0.09f), look.line);
+        case BrickMark::Rivets: {
+            // A metal plate: a pressed frame inside the edge, a rivet in each corner.
+            Shape outer = Box(fx, fy, hw - 10, hh - 10, 4);
+            onFace([=](float x, float y) { return std::abs(outer(x, y)) - 2.0f; }, mark);
+            for (float kx : {-0.86f, 0.86f})
+                for (float ky : {-0.66f, 0.66f})
+                    onFace(Circle(fx + hw * kx, fy + hh * ky, hh * 0.08f), look.line);
             break;
+        }
     }
 }
 
