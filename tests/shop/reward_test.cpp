@@ -55,6 +55,9 @@ TEST_F(RewardPopUp, TheBarOfEachLevelLeadsToItsNextSkin) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         OpenAfterFinishing(c.level);
         ASSERT_TRUE(On("RewardPopUp"));
+        ASSERT_TRUE(Component().progressFill && Component().percentText)
+            << "the prefab names the bar and label";
+        ASSERT_EQ(Component().rewardImages.size(), 9u);
         EXPECT_FALSE(On("TapToPlayText"));
         EXPECT_EQ(Shown(), c.skin);
         // The frame the pop-up opened in: the bar at its start, the skin already owned or not.
