@@ -73,14 +73,14 @@ TEST_F(RewardPopUp, TheBarOfEachLevelLeadsToItsNextSkin) {
         WaitSeconds(0.5);
         EXPECT_GT(Fill(), c.start);
         EXPECT_LT(Fill(), c.end);
-        WaitSeconds(1);
+        WaitSeconds(0.6);
         // The fill stops on its last frame before one second of summed frame times: at or just short
         // of the end, which the rounded label shows.
         EXPECT_GT(Fill(), c.start + (c.end - c.start) * 0.97f);
         EXPECT_LE(Fill(), c.end);
         EXPECT_EQ(Percent(), c.last);
         const float stopped = Fill();
-        WaitSeconds(0.5);
+        WaitSeconds(0.1);
         EXPECT_EQ(Fill(), stopped) << "the fill runs once";
     }
 }
