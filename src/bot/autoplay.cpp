@@ -175,7 +175,11 @@ void Autoplay::BeforeFrame() {
     if (!hud || !gm || !runner || tapFrames_ > 0) return;
     if (hud->state == "Menu" && gm->gamePaused) {
         Hold({});
-        TapButton("TapToPlayButton");
+        // The reward pop-up lies over the start screen until its own button closes it.
+        GameObject* reward = hud->rewards.Get();
+        Button* close =
+            reward && reward->ActiveInHierarchy() ? reward->GetComponentInChildren<Button>() : nullptr;
+        TapButton(close ? close->GetGameObject().Name() : "TapToPlayButton");
         return;
     }
     // The end screens: on to the next level, or the same one again.

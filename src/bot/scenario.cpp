@@ -251,6 +251,7 @@ bool ParseLine(const std::vector<Token>& t, Scenario& s, ScenarioStep& step, boo
     if (verb == "tap") return needName(K::Tap);
     if (verb == "hold") return needName(K::Hold);
     if (verb == "key") return needName(K::Key);
+    if (verb == "capture") return needName(K::Capture);
     if (verb == "touch") {
         double x = 0, y = 0;
         if (t.size() != 3 || !ParseNumber(t[1].text, x) || !ParseNumber(t[2].text, y)) {

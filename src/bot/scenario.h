@@ -42,11 +42,13 @@ struct ScenarioStep {
         ExpectAnalytics,
         ExpectAd,
         ExpectOpened,
-        ExpectUnchanged
+        ExpectUnchanged,
+        Capture
     };
     Kind kind = Kind::Open;
     int line = 0;
-    std::string name;  // scene, element or object, key, analytics event, ad request, address, save field
+    std::string name;  // scene, element or object, key, analytics event, ad request, address, save field,
+                       // capture file
     int frames = 0;    // for waits: the frames to wait, or the most to wait for a condition
     Vec2 at;           // for touch: the screen position in pixels
     std::array<std::optional<float>, 3> place;  // for place: the world x, y, z given

@@ -10,6 +10,7 @@
 #include "platform/anim/clip_player.h"
 #include "platform/core/component_type.h"
 #include "platform/device/file_store.h"
+#include "platform/device/screen_capture.h"
 #include "platform/ui/layout.h"
 
 namespace qb {
@@ -342,6 +343,9 @@ bool ScenarioRunner::Run(const Scenario& scenario, std::string& failure,
                 break;
             case K::WaitFrames:
                 Step(step.frames);
+                break;
+            case K::Capture:
+                if (!ScreenCapture::CaptureScreenshot(step.name)) return fail("cannot write " + step.name);
                 break;
             case K::WaitUntil: {
                 std::string got;

@@ -10,6 +10,7 @@
 #include "runner/main_character.h"
 #include "shop/camera_parent.h"
 #include "shop/pick_up.h"
+#include "shop/reward.h"
 
 namespace qb {
 
@@ -25,6 +26,7 @@ void RegisterGameComponents() {
     registry.Register<Env>("Env");
     registry.Register<CameraParent>("CameraParent");
     registry.Register<PickUp>("PickUp");
+    registry.Register<Reward>("Reward");
 }
 
 }  // namespace qb

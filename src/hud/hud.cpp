@@ -22,6 +22,11 @@ std::function<void()> Call(HUD* hud, void (HUD::*fn)(bool), bool arg) {
         if (HUD* h = self.Get()) (h->*fn)(arg);
     };
 }
+std::function<void()> Call(HUD* hud, void (HUD::*fn)(const std::string&), std::string arg) {
+    return [self = Ref<HUD>(hud), fn, arg = std::move(arg)] {
+        if (HUD* h = self.Get()) (h->*fn)(arg);
+    };
+}
 
 void SetAnchoredPosition(GameObject* object, Vec2 position) {
     if (!object) return;
@@ -95,6 +100,7 @@ void HUD::Start() {
     UpdateCoins();
     if (GameObject* message = TextObject("Message")) message->SetActive(false);
     RegisterPickButtons();
+    if (Singleton* gm = Singleton::Instance(); gm && gm->rewardPopUp) ShowRewardPopUp();
 }
 
 bool HUD::TabletLayoutApplies() const {
@@ -142,6 +148,12 @@ void HUD::WireButton(Button& button) {
         button.onClick.AddListener(Call(this, &HUD::OnVibrationsPressed, true));
     } else if (name == "Sounds") {
         button.onClick.AddListener(Call(this, &HUD::OnSoundsPressed, true));
+    } else if (name == "CharPick") {
+        button.onClick.AddListener(Call(this, &HUD::OnPickPressed, "Character"));
+    } else if (name == "ColorPick") {
+        button.onClick.AddListener(Call(this, &HUD::OnPickPressed, "Color"));
+    } else if (name == "BrickPick") {
+        button.onClick.AddListener(Call(this, &HUD::OnPickPressed, "Brick"));
     }
     buttonDict.emplace(name, Ref<Button>(&button));
 }

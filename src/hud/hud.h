@@ -7,6 +7,8 @@
 //   hud_counters.cpp   progress bar, coin counter, environment progress, brick counter, praise
 //   hud_end.cpp        level finished, game over, repeat and skip
 //   hud_settings.cpp   sound and vibration toggles, settings panel, pause
+//   shop/pick_screen.cpp   the pick screen: tabs, choosing and buying items
+//   shop/reward.cpp        the reward pop-up's opening and closing
 #include <map>
 #include <string>
 #include <string_view>
@@ -88,6 +90,18 @@ public:
     void OnVibrationsPressed(bool set);
     void PauseGame();
     void ContinueGame();
+
+    // Pick screen.
+    /// Opens the pick screen on the tab of a mode word ("Character", "Color", "Brick") and fills it.
+    void OnPickPressed(const std::string& mode);
+    /// Buys a random unowned item of the tab for `price` coins, when the coins reach it.
+    void OnBuyButtonPressed(const std::string& mode, int price);
+    /// Owns and chooses an item, saves, and fills the tab again.
+    void OnPickButtonPressed(int index, const std::string& mode);
+
+    // Reward pop-up.
+    void ShowRewardPopUp();
+    void HideReward();
 
     /// The coin counter's text for a balance: "9999  ", "12K  ", "3M  ".
     static std::string CoinText(int coins);

@@ -4,6 +4,7 @@
 #include "hud/hud.h"
 #include "hud/level_events.h"
 #include "platform/core/engine.h"
+#include "shop/camera_parent.h"
 
 namespace qb {
 
@@ -88,6 +89,7 @@ void HUD::OnClosePressed() {
     if (Button* charPick = FindButton("CharPick"))
         if (Transform* p = charPick->GetTransform().Parent()) p->GetGameObject().SetActive(true);
     SetActive(progressEnv, true);
+    if (CameraParent* rig = CameraParent::Instance()) rig->HidePickScene();
 }
 
 }  // namespace qb

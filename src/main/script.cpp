@@ -12,6 +12,7 @@
 #include "platform/app/headless.h"
 #include "platform/core/log.h"
 #include "platform/device/file_store.h"
+#include "platform/render/ui_raster.h"
 
 namespace qb {
 
@@ -63,6 +64,8 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
     ObservedServices observed;
     EngineConfig config = run.ToEngineConfig();
     ObserveServices(config, &observed);
+    // A capture step shows the user interface drawn in software.
+    config.platform.systems.push_back([](Engine& e) { return std::make_unique<UiRaster>(e); });
     int code = 1;
     {
         Engine engine(std::move(config));

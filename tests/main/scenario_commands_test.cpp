@@ -8,6 +8,7 @@
 
 #include "bot/bot_fixture.h"
 #include "support/harness.h"
+#include "support/png_info.h"
 #include "support/run_command.h"
 
 namespace qb {
@@ -54,6 +55,9 @@ TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
         {"key_ignored_on_android.scenario", 0, "steps held"},
         {"second_finish_line_contact.scenario", 0, "steps held"},
         {"level_open_services_and_looks.scenario", 0, "steps held"},
+        {"buy_with_399_coins.scenario", 0, "steps held"},
+        {"buy_with_400_coins.scenario", 0, "steps held"},
+        {"reward_after_a_finished_level.scenario", 0, "steps held"},
         {"false_expectation.scenario", 1,
          "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
         {"tap_missing_element.scenario", 1,
@@ -108,6 +112,20 @@ TEST(SimScript, RefusesAMalformedLineNamingIt) {
         EXPECT_NE(r.output.find(file.string() + ":3: "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
+}
+
+TEST(SimScript, CaptureWritesWhatTheScreenShows) {
+    ScriptRun run;
+    const auto file = run.data.Path() / "shot.scenario";
+    const auto shot = run.data.Path() / "start.png";
+    std::ofstream(file) << "open Level1\ncapture \"" << shot.string() << "\"\n";
+    CommandResult r = Quenbrook("--data-dir '" + run.data.Path().string() + "' --overlay '" +
+                                run.overlay.Path().string() + "' sim --script '" + file.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::optional<std::pair<int, int>> size = test::PngSize(shot);
+    ASSERT_TRUE(size.has_value()) << r.output;
+    EXPECT_GT(size->first, 0);
+    EXPECT_GT(size->second, size->first) << "a portrait screen";
 }
 
 /// The first JSON object the output holds, as --dump-at prints it.

@@ -1,13 +1,15 @@
 // qb_ui_sprite_gen: draws the user interface's placeholder sprites as PNG files at build time.
 //
-//   qb_ui_sprite_gen <output directory>     writes <dir>/SoundOn.png ... <dir>/Brick8.png
+//   qb_ui_sprite_gen <output directory> [<material directory>]
+//       writes <dir>/SoundOn.png ... <dir>/Brick8.png; the catalogue's pictures take their colours from
+//       the material files (content/Material/0.2 unless given)
 //
 // The file names are the last parts of the sprites' resource paths ("UI/SoundOn"). Every sprite is a
 // few anti-aliased shapes given by signed distances, so the output is the same on every build and
 // nobody keeps binary art in the repository until the real art arrives.
 //
 //   Canvas and shapes      distance functions, coverage, blending
-//   Palette                the nine colours, brick skins, environment skies
+//   Palette                the materials' colours, the brick skins' marks
 //   Sprites                buttons, panels, icons, toggles, badges, environments, catalogue, build
 //   main                   the table of sprites by name
 #include <algorithm>
@@ -15,7 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,25 +150,59 @@ private:
 
 // --- Palette -----------------------------------------------------------------------------------
 
-// The nine colours of the colours tab, by index: they tint the character's head and brick skin 0.
-const std::array<Rgba, 9> COLORS = {Hex(0xFF8A3D), Hex(0xE84545), Hex(0xFF6FB5), Hex(0x8E5CF5), Hex(0x3D8BFF),
-                                    Hex(0x1EC8C8), Hex(0x4CC85A), Hex(0xFFD23D), Hex(0x4C566A)};
+/// The colours the game's materials give: "Character<k>" is colour k of the colours tab (on the
+/// character's head part and on brick skin 0), "Brick<i>" is brick skin i's own. Read from the
+/// material files, so a picture always shows what choosing its item does.
+struct MaterialColors {
+    std::array<Rgba, 9> character, brick;
+};
+MaterialColors MATERIALS;
+
+/// A material file's "color", or none with the reason.
+bool ReadMaterialColor(const std::filesystem::path& file, Rgba& out, std::string& why) {
+    std::ifstream in(file);
+    if (!in) {
+        why = "cannot read " + file.string();
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json* color = j.is_object() && j.contains("color") ? &j["color"] : nullptr;
+    if (!color || !color->is_array() || color->size() < 3) {
+        why = file.string() + ": no \"color\" of three or four numbers";
+        return false;
+    }
+    for (const auto& v : *color)
+        if (!v.is_number()) {
+            why = file.string() + ": \"color\" holds something other than numbers";
+            return false;
+        }
+    out = {(*color)[0].get<float>(), (*color)[1].get<float>(), (*color)[2].get<float>(), 1};
+    return true;
+}
+
+bool ReadMaterials(const std::filesystem::path& dir, std::string& why) {
+    for (size_t i = 0; i < 9; ++i)
+        if (!ReadMaterialColor(dir / ("Character" + std::to_string(i) + ".json"), MATERIALS.character[i],
+                               why) ||
+            !ReadMaterialColor(dir / ("Brick" + std::to_string(i) + ".json"), MATERIALS.brick[i], why))
+            return false;
+    return true;
+}
+
+/// How a brick skin's face is marked, so the nine are told apart by more than their colour.
+enum class BrickMark { Mortar, Studs, Stripes, Sparkle, Cracks, Facets, Planks, Dots, Rivets };
+const std::array<BrickMark, 9> BRICK_MARKS = {BrickMark::Mortar,  BrickMark::Studs,  BrickMark::Stripes,
+                                              BrickMark::Sparkle, BrickMark::Facets, BrickMark::Cracks,
+                                              BrickMark::Planks,  BrickMark::Dots,   BrickMark::Rivets};
 
 struct BrickLook {
     Rgba face, line;
-    int pattern;  // 0 plain, 1 stripes, 2 sparkle, 3 cracks, 4 facets
+    BrickMark mark;
 };
-const std::array<BrickLook, 9> BRICKS = {{
-    {Hex(0xFF8A3D), Hex(0xC8602A), 0},  // classic, takes the chosen colour in the game
-    {Hex(0xB07A4A), Hex(0x7E5230), 1},  // wood
-    {Hex(0xA3ABB8), Hex(0x6E7686), 0},  // stone
-    {Hex(0xBDE8FF), Hex(0x7FC4E8), 2},  // ice
-    {Hex(0xFFCB3D), Hex(0xD89A18), 2},  // gold
-    {Hex(0x3A2E36), Hex(0xFF5A2A), 3},  // lava
-    {Hex(0x6CD46A), Hex(0x3E9A42), 1},  // grass
-    {Hex(0xFF9CCB), Hex(0xFFFFFF), 1},  // candy
-    {Hex(0x5CF0F0), Hex(0x22A8C8), 4},  // diamond
-}};
+BrickLook BrickSkinLook(size_t i) {
+    const Rgba face = MATERIALS.brick[i];
+    return {face, Shade(face, 0.7f), BRICK_MARKS[i]};
+}
 
 // --- Sprites: buttons and panels ---------------------------------------------------------------
 
@@ -283,49 +321,102 @@ Canvas IconCheck() {
     return c;
 }
 
+/// An ellipse of radii rx × ry; the distance is close enough near the edge for smoothing.
+Shape Ellipse(float cx, float cy, float rx, float ry) {
+    return
+        [=](float x, float y) { return (std::hypot((x - cx) / rx, (y - cy) / ry) - 1) * std::min(rx, ry); };
+}
+
+/// A brick seen from the front, a little from above and from the right, so it reads as a block; the
+/// front face (half extents hw × hh) is centred on (cx, cy) and carries the skin's mark.
 void Brick(Canvas& c, const BrickLook& look, float cx, float cy, float hw, float hh) {
-    float lip = hh * 0.22f, r = hh * 0.25f;
-    c.Fill(Box(cx, cy, hw, hh, r), look.line);
-    c.Fill(Box(cx, cy - lip * 0.5f, hw, hh - lip * 0.5f, r), look.face);
-    Shape face = Box(cx, cy - lip * 0.5f, hw - 4, hh - lip * 0.5f - 4, r - 2);
-    Rgba mark = Mix(look.face, look.line, 0.8f);
-    switch (look.pattern) {
-        case 1:
-            for (int i = -3; i <= 3; ++i) {
-                float x = cx + static_cast<float>(i) * hw * 0.32f;
-                c.Fill(Intersect(face, Line(x - hh, cy + hh, x + hh * 0.2f, cy - hh, hh * 0.14f)), mark);
+    const float dx = hh * 0.55f, dy = hh * 0.6f;
+    const float fx = cx - dx * 0.5f, fy = cy + dy * 0.5f, left = fx - hw, right = fx + hw, top = fy - hh;
+    Shape front = Box(fx, fy, hw, hh, hh * 0.08f);
+    Shape lid = Polygon({{left, top}, {right, top}, {right + dx, top - dy}, {left + dx, top - dy}});
+    Shape side =
+        Polygon({{right, top}, {right + dx, top - dy}, {right + dx, fy + hh - dy}, {right, fy + hh}});
+    Shape block = Union(front, Union(lid, side));
+    c.Fill([&](float x, float y) { return block(x, y) - 3; }, look.line);
+    c.Fill(lid, Mix(look.face, WHITE, 0.3f));
+    c.Fill(side, Shade(look.face, 0.72f));
+    c.Fill(front, look.face);
+    Shape face = Box(fx, fy, hw - 3, hh - 3, 2);
+    const Rgba mark = Mix(look.face, look.line, 0.8f), shine = Hex(0xFFFFFF, 0.55f);
+    auto onFace = [&](Shape s, Rgba col) { c.Fill(Intersect(face, std::move(s)), col); };
+    switch (look.mark) {
+        case BrickMark::Mortar:
+            onFace(Box(fx, fy, hw, hh * 0.06f), mark);
+            onFace(Box(fx - hw * 0.3f, fy - hh * 0.5f, hh * 0.06f, hh * 0.5f), mark);
+            onFace(Box(fx + hw * 0.35f, fy + hh * 0.5f, hh * 0.06f, hh * 0.5f), mark);
+            break;
+        case BrickMark::Studs:
+            // Toy-brick studs stand on the top face.
+            for (float k : {-0.5f, 0.0f, 0.5f}) {
+                const float sx = fx + hw * k + dx * 0.5f, sy = top - dy * 0.5f + 2, rx = hw * 0.17f,
+                            ry = dy * 0.28f;
+                c.Fill(Union(Ellipse(sx, sy, rx, ry), Box(sx, sy - ry, rx, ry)), Shade(look.face, 0.8f));
+                c.Fill(Ellipse(sx, sy - ry * 2, rx, ry), Mix(look.face, WHITE, 0.45f));
             }
             break;
-        case 2:
-            c.Fill(Polygon({{cx - hw * 0.4f, cy - hh * 0.55f},
-                            {cx - hw * 0.33f, cy - hh * 0.2f},
-                            {cx - hw * 0.4f, cy + hh * 0.15f},
-                            {cx - hw * 0.47f, cy - hh * 0.2f}}),
-                   Hex(0xFFFFFF, 0.9f));
-            c.Fill(Circle(cx + hw * 0.45f, cy - hh * 0.3f, hh * 0.1f), Hex(0xFFFFFF, 0.9f));
+        case BrickMark::Stripes:
+            for (int k = -3; k <= 3; ++k) {
+                float x = fx + static_cast<float>(k) * hw * 0.32f;
+                onFace(Line(x - hh, fy + hh, x + hh * 0.2f, fy - hh, hh * 0.14f), mark);
+            }
             break;
-        case 3:
-            c.Fill(Intersect(face,
-                             Union(Line(cx - hw * 0.6f, cy - hh, cx - hw * 0.2f, cy + hh * 0.1f, hh * 0.1f),
-                                   Line(cx - hw * 0.2f, cy + hh * 0.1f, cx + hw * 0.5f, cy - hh * 0.3f,
-                                        hh * 0.1f))),
-                   look.line);
+        case BrickMark::Sparkle:
+            onFace(Polygon({{fx - hw * 0.4f, fy - hh * 0.7f},
+                            {fx - hw * 0.32f, fy - hh * 0.1f},
+                            {fx - hw * 0.4f, fy + hh * 0.5f},
+                            {fx - hw * 0.48f, fy - hh * 0.1f}}),
+                   shine);
+            onFace(Circle(fx + hw * 0.45f, fy - hh * 0.3f, hh * 0.12f), shine);
+            onFace(Circle(fx + hw * 0.15f, fy + hh * 0.4f, hh * 0.08f), shine);
             break;
-        case 4:
-            c.Fill(Polygon({{cx - hw * 0.2f, cy - hh}, {cx + hw * 0.2f, cy - hh}, {cx, cy + hh * 0.6f}}),
-                   Hex(0xFFFFFF, 0.45f));
+        case BrickMark::Cracks:
+            onFace(
+                Union(Line(fx - hw * 0.6f, fy - hh, fx - hw * 0.2f, fy + hh * 0.1f, hh * 0.1f),
+                      Union(Line(fx - hw * 0.2f, fy + hh * 0.1f, fx + hw * 0.5f, fy - hh * 0.3f, hh * 0.1f),
+                            Line(fx - hw * 0.2f, fy + hh * 0.1f, fx - hw * 0.05f, fy + hh, hh * 0.08f))),
+                look.line);
             break;
-        default:  // mortar lines of a plain brick
-            c.Fill(Intersect(face, Box(cx, cy - lip * 0.5f, hw, hh * 0.05f)), mark);
-            c.Fill(Intersect(face, Box(cx - hw * 0.3f, cy - hh * 0.5f, hh * 0.05f, hh * 0.45f)), mark);
-            c.Fill(Intersect(face, Box(cx + hw * 0.35f, cy + hh * 0.35f, hh * 0.05f, hh * 0.4f)), mark);
+        case BrickMark::Facets:
+            onFace(Polygon({{fx - hw * 0.2f, fy - hh}, {fx + hw * 0.2f, fy - hh}, {fx, fy + hh * 0.6f}}),
+                   shine);
+            onFace(Polygon({{fx - hw, fy + hh}, {fx - hw * 0.5f, fy - hh}, {fx - hw * 0.35f, fy - hh}}),
+                   Hex(0xFFFFFF, 0.3f));
+            onFace(
+                Polygon({{fx + hw * 0.5f, fy + hh}, {fx + hw * 0.75f, fy - hh}, {fx + hw * 0.85f, fy - hh}}),
+                Hex(0xFFFFFF, 0.3f));
             break;
+        case BrickMark::Planks:
+            for (float k : {-0.34f, 0.34f}) onFace(Box(fx, fy + hh * k, hw, hh * 0.05f), mark);
+            for (float k : {-0.82f, 0.82f})
+                for (float j : {-0.67f, 0.0f, 0.67f})
+                    onFace(Circle(fx + hw * k, fy + hh * j, hh * 0.07f), mark);
+            break;
+        case BrickMark::Dots:
+            for (float kx : {-0.66f, -0.22f, 0.22f, 0.66f})
+                for (float ky : {-0.45f, 0.45f})
+                    onFace(Circle(fx + hw * kx + (ky > 0 ? hw * 0.11f : 0), fy + hh * ky, hh * 0.14f),
+                           Hex(0xFFFFFF, 0.8f));
+            break;
+        case BrickMark::Rivets: {
+            // A metal plate: a pressed frame inside the edge, a rivet in each corner.
+            Shape outer = Box(fx, fy, hw - 10, hh - 10, 4);
+            onFace([=](float x, float y) { return std::abs(outer(x, y)) - 2.0f; }, mark);
+            for (float kx : {-0.86f, 0.86f})
+                for (float ky : {-0.66f, 0.66f})
+                    onFace(Circle(fx + hw * kx, fy + hh * ky, hh * 0.08f), look.line);
+            break;
+        }
     }
 }
 
 Canvas IconBrick() {
     Canvas c(128, 128);
-    Brick(c, BRICKS[0], 64, 68, 54, 34);
+    Brick(c, BrickSkinLook(0), 64, 68, 54, 34);
     return c;
 }
 
@@ -442,42 +533,71 @@ Canvas Environment(int env) {
 
 // --- Sprites: catalogue ------------------------------------------------------------------------
 
-/// A figure with one accessory per character, so the nine are told apart by shape.
+/// A character as a new player's runner wears it: body and head in colour 0, the colour its head
+/// part takes until the player picks another, and a build and headwear of its own, so the nine are
+/// told apart by shape.
 Canvas Character(int i) {
     Canvas c(256, 256);
-    const Rgba accent = Hex(0xFF8A3D), gold = Hex(0xFFC83D);
-    c.Fill(Union(Box(128, 178, 44, 54, 30), Circle(128, 92, 38)), INK);
-    c.Fill(Union(Circle(114, 88, 6), Circle(142, 88, 6)), WHITE);
+    struct Build {
+        float bodyHalfWidth, bodyHalfHeight, headRadius;
+    };
+    const Build BUILDS[9] = {{46, 60, 41}, {46, 60, 41}, {37, 68, 37}, {58, 54, 43}, {50, 48, 48},
+                             {39, 64, 39}, {56, 60, 41}, {46, 60, 41}, {41, 66, 39}};
+    const Build& b = BUILDS[i];
+    const Rgba skin = MATERIALS.character[0], edge = Shade(skin, 0.62f);
+    const Rgba gold = Hex(0xFFC83D), red = Hex(0xE84545), ink = INK;
+    const float bodyY = 244 - b.bodyHalfHeight, headY = bodyY - b.bodyHalfHeight - b.headRadius + 10;
+    Shape figure = Union(Box(128, bodyY, b.bodyHalfWidth, b.bodyHalfHeight, b.bodyHalfWidth * 0.7f),
+                         Circle(128, headY, b.headRadius));
+    c.Fill([&](float x, float y) { return figure(x, y) - 5; }, edge);
+    c.Fill(figure, skin);
+    c.Fill(Intersect(figure, Circle(112, headY - b.headRadius * 0.35f, b.headRadius * 0.45f)),
+           Hex(0xFFFFFF, 0.28f));
+    const float eyeY = headY + 2, eyeDx = b.headRadius * 0.36f;
+    c.Fill(Union(Circle(128 - eyeDx, eyeY, 8), Circle(128 + eyeDx, eyeY, 8)), WHITE);
+    c.Fill(Union(Circle(128 - eyeDx + 2, eyeY + 1, 4), Circle(128 + eyeDx + 2, eyeY + 1, 4)), ink);
+    const float top = headY - b.headRadius;
     switch (i) {
-        case 1:
-            c.Fill(Union(Intersect(Circle(128, 78, 40), Box(128, 58, 44, 24)), Box(150, 74, 30, 6, 3)),
-                   accent);
+        case 1:  // a flat cap in colour 1, as the runner's extra parts show it
+            c.Fill(
+                Union(Box(128, top + 2, b.headRadius + 6, 9, 4), Box(128, top - 8, b.headRadius - 4, 10, 6)),
+                MATERIALS.character[1]);
             break;
-        case 2:
-            c.Fill(Union(Box(128, 40, 28, 30, 4), Box(128, 68, 48, 6, 3)), INK);
+        case 2:  // top hat
+            c.Fill(Union(Box(128, top - 22, 24, 26, 4), Box(128, top + 2, 42, 6, 3)), ink);
+            c.Fill(Box(128, top - 6, 24, 5), red);
             break;
-        case 3:
-            c.Fill(Union(Box(128, 56, 36, 8), Union(Polygon({{92, 62}, {96, 24}, {116, 56}}),
-                                                    Union(Polygon({{108, 56}, {128, 20}, {148, 56}}),
-                                                          Polygon({{140, 56}, {160, 24}, {164, 62}})))),
+        case 3:  // crown
+            c.Fill(Union(Box(128, top - 2, 34, 8),
+                         Union(Polygon({{94, top + 4}, {98, top - 36}, {116, top - 4}}),
+                               Union(Polygon({{110, top - 4}, {128, top - 42}, {146, top - 4}}),
+                                     Polygon({{140, top - 4}, {158, top - 36}, {162, top + 4}})))),
                    gold);
             break;
-        case 4:
-            c.Fill(Circle(128, 44, 20), INK);
+        case 4:  // bun
+            c.Fill(Circle(128, top - 8, 18), Shade(skin, 0.8f));
+            c.Fill(Box(128, top + 4, 16, 4, 2), red);
             break;
-        case 5:
-            c.Fill(Union(Line(128, 56, 128, 22, 6), Circle(128, 20, 10)), accent);
+        case 5:  // antenna
+            c.Fill(Union(Line(128, top + 4, 128, top - 30, 6), Circle(128, top - 34, 10)), gold);
             break;
-        case 6:
-            c.Fill(
-                Union(Polygon({{96, 66}, {84, 26}, {112, 58}}), Polygon({{160, 66}, {172, 26}, {144, 58}})),
-                Hex(0xE84545));
+        case 6:  // horns
+            c.Fill(Union(Polygon({{100, top + 14}, {86, top - 28}, {116, top + 4}}),
+                         Polygon({{156, top + 14}, {170, top - 28}, {140, top + 4}})),
+                   WHITE);
             break;
-        case 7:
-            c.Fill(Intersect(Circle(128, 92, 40), Box(128, 70, 44, 8)), Hex(0xE84545));
+        case 7:  // headband
+            c.Fill(Intersect(Circle(128, headY, b.headRadius + 1),
+                             Box(128, headY - b.headRadius * 0.55f, 60, 8)),
+                   red);
+            c.Fill(Union(Line(128 + b.headRadius, headY - b.headRadius * 0.55f, 128 + b.headRadius + 22,
+                              headY - 4, 8),
+                         Line(128 + b.headRadius, headY - b.headRadius * 0.55f, 128 + b.headRadius + 26,
+                              headY - 24, 8)),
+                   red);
             break;
-        case 8:
-            c.Fill(Ring(128, 40, 26, 7), gold);
+        case 8:  // halo
+            c.Fill(Ring(128, top - 16, 26, 7), gold);
             break;
         default:
             break;
@@ -485,18 +605,23 @@ Canvas Character(int i) {
     return c;
 }
 
-Canvas Swatch(Rgba color) {
+/// Colour k as choosing it shows: a swatch of the character colour, and brick skin 0 in that colour.
+Canvas Swatch(size_t k) {
     Canvas c(256, 256);
-    c.Fill(Circle(128, 134, 92), Shade(color, 0.7f));
-    c.Fill(Circle(128, 126, 92), WHITE);
-    c.Fill(Circle(128, 126, 80), color);
-    c.Fill(Intersect(Circle(128, 126, 80), Circle(104, 100, 30)), Hex(0xFFFFFF, 0.3f));
+    const Rgba color = MATERIALS.character[k];
+    c.Fill(Circle(118, 128, 96), Shade(color, 0.7f));
+    c.Fill(Circle(118, 120, 96), WHITE);
+    c.Fill(Circle(118, 120, 84), color);
+    c.Fill(Intersect(Circle(118, 120, 84), Circle(92, 92, 30)), Hex(0xFFFFFF, 0.3f));
+    const Rgba brick = MATERIALS.brick[k];
+    c.Fill(Box(190, 200, 52, 34, 12), WHITE);
+    Brick(c, {brick, Shade(brick, 0.7f), BrickMark::Mortar}, 190, 200, 44, 26);
     return c;
 }
 
 Canvas BrickSkin(int i) {
     Canvas c(256, 256);
-    Brick(c, BRICKS[static_cast<size_t>(i)], 128, 132, 100, 62);
+    Brick(c, BrickSkinLook(static_cast<size_t>(i)), 128, 134, 98, 52);
     return c;
 }
 
@@ -510,9 +635,10 @@ Canvas PickEntry(int tab) {
     } else if (tab == 1) {
         c.Fill(Circle(96, 92, 56), WHITE);
         const float SPOTS[][2] = {{72, 76}, {100, 62}, {124, 84}, {82, 110}};
-        for (size_t k = 0; k < 4; ++k) c.Fill(Circle(SPOTS[k][0], SPOTS[k][1], 12), COLORS[k * 2]);
+        for (size_t k = 0; k < 4; ++k)
+            c.Fill(Circle(SPOTS[k][0], SPOTS[k][1], 12), MATERIALS.character[k * 2]);
     } else {
-        Brick(c, {WHITE, Hex(0xE0E4EC), 0}, 96, 96, 62, 38);
+        Brick(c, {WHITE, Hex(0xE0E4EC), BrickMark::Mortar}, 96, 96, 62, 38);
     }
     return c;
 }
@@ -552,11 +678,17 @@ Canvas BuildButton(Piece piece, bool pressed) {
 // --- main --------------------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: qb_ui_sprite_gen <output directory>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: qb_ui_sprite_gen <output directory> [<material directory>]\n");
         return 2;
     }
     std::filesystem::path dir = argv[1];
+    const std::filesystem::path materials = argc == 3 ? argv[2] : QB_MATERIAL_DIR;
+    std::string why;
+    if (!ReadMaterials(materials, why)) {
+        std::fprintf(stderr, "qb_ui_sprite_gen: %s\n", why.c_str());
+        return 1;
+    }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -604,8 +736,7 @@ int main(int argc, char** argv) {
         sprites.emplace_back("Env" + std::to_string(env), [env] { return Environment(env); });
     for (int i = 0; i < 9; ++i) {
         sprites.emplace_back("Character" + std::to_string(i), [i] { return Character(i); });
-        sprites.emplace_back("Color" + std::to_string(i),
-                             [i] { return Swatch(COLORS[static_cast<size_t>(i)]); });
+        sprites.emplace_back("Color" + std::to_string(i), [i] { return Swatch(static_cast<size_t>(i)); });
         sprites.emplace_back("Brick" + std::to_string(i), [i] { return BrickSkin(i); });
     }
     const std::pair<const char*, Piece> PIECES[] = {
