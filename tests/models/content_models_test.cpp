@@ -53,7 +53,7 @@ TEST(ContentModelsTest, EveryRendererNamesAModelWithASlotPerPartAndBricksFillThe
                 files.push_back(e.path());
     files.push_back(SOURCE / "content/levels/template.json");
 
-    std::set<std::string> named;
+    std::set<std::string> named, materials;
     size_t heads = 0, fitted = 0;
     for (const fs::path& f : files) {
         std::ifstream in(f);
@@ -71,7 +71,10 @@ TEST(ContentModelsTest, EveryRendererNamesAModelWithASlotPerPartAndBricksFillThe
             const ModelFile& model = Model(r.mesh);
             ASSERT_EQ(model.error, "") << r.mesh;
             EXPECT_EQ(r.materials.size(), model.parts.size()) << r.mesh << ": one material per part";
-            for (const std::string& m : r.materials) EXPECT_TRUE(fs::exists(RESOURCES / (m + ".json"))) << m;
+            for (const std::string& m : r.materials) {
+                if (!materials.insert(m).second) continue;
+                EXPECT_TRUE(fs::exists(RESOURCES / (m + ".json"))) << m;
+            }
             if (r.path.find("Stickman_heads") != std::string::npos) {
                 // Slots 0 and 1 take the chosen colour and the hit flash.
                 ++heads;
