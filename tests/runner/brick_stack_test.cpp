@@ -182,7 +182,7 @@ TEST_P(BrickStackRestartTest, APickUpAfterTheWholeStackWasKnockedOffStartsANewSt
         EXPECT_NEAR(Distance(base.GetTransform().LocalPosition(), baseSpot), 0, 1e-5f);
         MeshRenderer* look = base.GetComponent<MeshRenderer>();
         ASSERT_NE(look, nullptr);
-        EXPECT_EQ(look->Materials().at(0)->Path(), "Material/0.2/Brick3");
+        EXPECT_EQ(look->Materials().at(0)->Path(), "Material/Bricks/Ice") << "brick skin 3, ice";
         EXPECT_NEAR(r.bricks[1]->GetTransform().Position().y - base.GetTransform().Position().y, 0.076874994f, 1e-6f);
         knockedOff = r.bricks[0];
     }

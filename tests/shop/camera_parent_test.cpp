@@ -98,7 +98,7 @@ TEST(RigFrameTest, EveryLevelSceneHandsItsOwnPreviewOver) {
     EXPECT_NE(CameraParent::Instance(), first);
     EXPECT_EQ(runner.charactersPreview[2].Get(), game.Rig().charactersPreview[2].Get());
     const auto& head = *game.Under("CameraRig", "PickScene/Character/PreviewModel2/Stickman_heads2").GetComponent<SkinnedMeshRenderer>();
-    EXPECT_EQ(SkinsGame::Paths(head), (std::vector<std::string>{"Material/0.2/Character1", "Material/0.2/Character1"}));
+    EXPECT_EQ(SkinsGame::ColourSlots(head), (std::vector<std::string>{"Material/0.2/Character1", "Material/0.2/Character1"}));
     EXPECT_EQ(runner.animators[1]->avatar, "Avatars/Character2");
 }
 

@@ -114,6 +114,13 @@ public:
         for (const MaterialPtr& m : r.Materials()) out.push_back(m ? m->Path() : "");
         return out;
     }
+    /// Slots 0 and 1 of a character's head part, the two that take the colour; the model's other
+    /// parts keep their own materials.
+    static std::vector<std::string> ColourSlots(const Renderer& r) {
+        std::vector<std::string> out = Paths(r);
+        if (out.size() > 2) out.resize(2);
+        return out;
+    }
 
 private:
     // Objects under "Course" come first in the scene, so they start before the runner and the rig.

@@ -46,8 +46,10 @@ TEST_P(CharacterChoice, ShowsItsModelsAndExtraPartsOnTheRunnerAndThePreview) {
     for (auto [root, path] : {std::pair{"Runner", "Character/Models/Model" + model + "/Stickman_heads" + model},
                               std::pair{"CameraRig", "PickScene/Character/PreviewModel" + model + "/Stickman_heads" + model}}) {
         const auto& head = *game.Under(root, path).GetComponent<SkinnedMeshRenderer>();
-        EXPECT_EQ(SkinsGame::Paths(head), (std::vector<std::string>{"Material/0.2/Character3", "Material/0.2/Character3"}))
+        EXPECT_EQ(SkinsGame::ColourSlots(head), (std::vector<std::string>{"Material/0.2/Character3", "Material/0.2/Character3"}))
             << root;
+        for (size_t slot = 2; slot < SkinsGame::Paths(head).size(); ++slot)
+            EXPECT_NE(SkinsGame::Paths(head)[slot], "Material/0.2/Character3") << root << " slot " << slot;
     }
     ASSERT_NE(runner.characterMaterial, nullptr);
     EXPECT_EQ(runner.characterMaterial->Path(), "Material/0.2/Character3");
@@ -133,7 +135,7 @@ TEST(ColourTest, TintsEveryCopyOfBrickSkinZeroAndThePickUpSparklesButNotTheChose
         EXPECT_EQ(SkinsGame::MeshMaterial(o), tint) << o->Path();
     for (GameObject* o : {runner.brickSkins[4].Get(), &game.Under("CameraRig", "PickScene/Bricks/PreviewBrick4"),
                           runner.ladderSkins[4].Get(), runner.floorSkins[4].Get(), runner.stairSkins[4].Get()})
-        EXPECT_EQ(SkinsGame::MeshMaterial(o), "Material/0.2/Brick4") << o->Path();
+        EXPECT_EQ(SkinsGame::MeshMaterial(o), "Material/Bricks/Gold") << o->Path();
 
     std::vector<PickUp*> picks = game.PickUps();
     ASSERT_EQ(picks.size(), 2u);

@@ -141,7 +141,7 @@ private:
 
     Piece Box(std::string name, Vec2 from, Vec2 to, float across, float y, float height,
               Piece::Kind kind) const {
-        Piece p{.name = std::move(name), .kind = kind, .line = line_};
+        Piece p{.name = std::move(name), .kind = kind, .line = line_, .heading = heading_};
         Vec2 c{(from.x + to.x) / 2, (from.z + to.z) / 2};
         float along = std::abs(to.x - from.x) + std::abs(to.z - from.z);
         bool onZ = std::abs(to.z - from.z) >= std::abs(to.x - from.x);
@@ -311,12 +311,16 @@ private:
         };
         Ground("FinishRamp", pos_, At(RAMP), top_);
         marker("FinishLine", LINE_AT, top_ + 0.5f, 1, 0.2f, Piece::Kind::FinishLine);
+        course_.pieces.back().standAt = -0.5f;  // its gate, on the ramp
         marker("Confetti", LINE_AT + 0.3f, top_ + 0.5f, 1, 0.2f);
         marker("AfterOne", RAMP + 2, top_ + 0.5f, 1, 0.2f);
-        for (int k = 0; k < 6; ++k)
+        const float floorTop = top_ - 4.2f;
+        for (int k = 0; k < 6; ++k) {
             course_.pieces.push_back(Box(ZONES[k], At(RAMP + ZONE * k), At(RAMP + ZONE * (k + 1)), LANE,
                                          top_ - 2.7f, 2.5f, Piece::Kind::Trigger));
-        Ground("FinishFloor", At(RAMP), At(AREA), top_ - 4.2f);
+            course_.pieces.back().standAt = floorTop - course_.pieces.back().y;  // its pad, on the floor
+        }
+        Ground("FinishFloor", At(RAMP), At(AREA), floorTop);
         // The build buttons go only at the far end: behind the line the runner still builds.
         marker("HideBuild", AREA - 0.5f, top_ + 0.5f, 1, 0.2f);
         marker("LastBump", AREA, top_ - 3.2f, 2, 0.3f);

@@ -31,6 +31,8 @@ struct Piece {
     float x = 0, y = 0, z = 0, sx = 1, sy = 1, sz = 1;
     enum class Kind { Ground, Trigger, Obstacle, PickUp, Coin, FinishLine } kind = Kind::Ground;
     int line = 0;
+    int heading = 0;    // the course's heading where the piece lies: its model faces that way
+    float standAt = 0;  // where its model stands, in metres above (below) the box's centre
 };
 
 struct Hold {

@@ -1,5 +1,5 @@
 // Compiles content/levels/NN.course into the level scenes, their plans, the turn clips and the
-// environments' ground materials: course_compiler <levels dir> <resources dir>.
+// environments' ground and earth materials: course_compiler <levels dir> <resources dir>.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -48,9 +48,14 @@ int main(int argc, char** argv) {
         const auto palette =
             qb::course::ParsePalette(ReadJson(levels / "palette.json"), (levels / "palette.json").string());
         const json sceneTemplate = ReadJson(levels / "template.json");
-        for (size_t e = 0; e < palette.size(); ++e)
-            Write(out / "Material" / "Env" / ("Ground" + std::to_string(e + 1) + ".json"),
-                  {{"color", palette[e].ground}});
+        for (size_t e = 0; e < palette.size(); ++e) {
+            const std::string n = std::to_string(e + 1);
+            const std::vector<float>& g = palette[e].ground;
+            Write(out / "Material" / "Env" / ("Ground" + n + ".json"), {{"color", g}});
+            // The ground's sides: its colour, darker.
+            Write(out / "Material" / "Env" / ("Earth" + n + ".json"),
+                  {{"color", {g[0] * 0.72f, g[1] * 0.72f, g[2] * 0.72f, g[3]}}});
+        }
         for (const auto& [name, from, to] : qb::course::AllTurns())
             Write(out / "Clips" / "Turns" / (name + ".json"), qb::course::TurnClip(from, to));
         for (int level = 1; level <= LEVELS; ++level) {

@@ -11,20 +11,54 @@ nlohmann::json Vec(float a, float b, float c) {
     return nlohmann::json::array({a, b, c});
 }
 
-nlohmann::json Object(const Piece& p, const std::string& ground) {
+nlohmann::json Renderer(const std::string& mesh, nlohmann::json materials) {
+    return {{"type", "MeshRenderer"}, {"mesh", mesh}, {"materials", std::move(materials)}};
+}
+
+/// The model of a scaled box (an obstacle, the finish line, a zone) as a child that undoes the box's
+/// scale, turned to the course's heading, `p.standAt` above the box's centre: the model shows at its
+/// own size while the box, and so its collider, stays as it is.
+nlohmann::json ModelOf(const Piece& p, const std::string& mesh, nlohmann::json materials) {
+    const bool turned = p.heading == 90 || p.heading == -90;  // its x lies along the box's z
+    return {{"name", "Model"},
+            {"position", Vec(0, p.standAt / p.sy, 0)},
+            {"rotation", Vec(0, static_cast<float>(p.heading), 0)},
+            {"scale", turned ? Vec(1 / p.sz, 1 / p.sy, 1 / p.sx) : Vec(1 / p.sx, 1 / p.sy, 1 / p.sz)},
+            {"components", {Renderer(mesh, std::move(materials))}}};
+}
+
+// The brick skins' materials, as the runner's prefab gives them: skin 0 takes the chosen colour.
+const std::vector<std::vector<std::string>>& SkinMaterials() {
+    static const std::vector<std::vector<std::string>> list = {
+        {"Material/0.2/Brick0"},
+        {"Material/Bricks/Wood", "Material/Bricks/WoodDark"},
+        {"Material/Bricks/Stone", "Material/Bricks/StoneDark"},
+        {"Material/Bricks/Ice", "Material/Bricks/Frost"},
+        {"Material/Bricks/Gold", "Material/Bricks/GoldDark"},
+        {"Material/Bricks/LavaRock", "Material/Bricks/LavaGlow"},
+        {"Material/Bricks/Grass", "Material/Bricks/Dirt"},
+        {"Material/Bricks/Candy", "Material/Bricks/CandyStripe"},
+        {"Material/Bricks/Diamond", "Material/Bricks/DiamondDark"}};
+    return list;
+}
+
+nlohmann::json Object(const Piece& p, int environment) {
     using nlohmann::json;
+    const std::string env = std::to_string(environment);
     json o{{"name", p.name}, {"position", Vec(p.x, p.y, p.z)}};
     switch (p.kind) {
         case Piece::Kind::Ground:
-            o["scale"] = Vec(p.sx, p.sy, p.sz);
-            o["components"] = {{{"type", "BoxCollider"}},
-                               {{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {ground}}}};
-            break;
-        case Piece::Kind::Obstacle:
+            // Ground comes in any length: its model is a unit box, stretched with the collider.
             o["scale"] = Vec(p.sx, p.sy, p.sz);
             o["components"] = {
                 {{"type", "BoxCollider"}},
-                {{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {"Material/0.2/Brick0"}}}};
+                Renderer("Models/Course/Ground", {"Material/Env/Ground" + env, "Material/Env/Earth" + env})};
+            break;
+        case Piece::Kind::Obstacle:
+            o["scale"] = Vec(p.sx, p.sy, p.sz);
+            o["components"] = {{{"type", "BoxCollider"}}};
+            o["children"] = {
+                ModelOf(p, "Models/Course/Obstacle", {"Material/Course/Red", "Material/Course/White"})};
             break;
         case Piece::Kind::Trigger:
         case Piece::Kind::FinishLine:
@@ -38,15 +72,28 @@ nlohmann::json Object(const Piece& p, const std::string& ground) {
                                  {"loop", true}};
                 o["children"] = {
                     {{"name", "ConfettiLeft"}, {"position", Vec(-0.5f, 1, 0)}, {"components", {confetti}}},
-                    {{"name", "ConfettiRight"}, {"position", Vec(0.5f, 1, 0)}, {"components", {confetti}}}};
+                    {{"name", "ConfettiRight"}, {"position", Vec(0.5f, 1, 0)}, {"components", {confetti}}},
+                    ModelOf(p, "Models/Course/FinishGate",
+                            {"Material/Course/White", "Material/Course/Black", "Material/Course/Red",
+                             "Material/Course/Yellow"})};
+            }
+            for (int k = 0; k < 6; ++k) {
+                const char* zones[] = {"X1", "X2", "X3", "X4", "X5", "X10"};
+                if (p.name == zones[k])
+                    o["children"] = {
+                        ModelOf(p, std::string("Models/Course/Zone") + zones[k],
+                                {"Material/Course/Zone" + std::to_string(k + 1), "Material/Course/White"})};
             }
             break;
         case Piece::Kind::Coin:
-            o["scale"] = Vec(p.sx, p.sy, p.sz);
+            // The coin's renderer is on the coin itself, which is hidden the moment it is taken, so
+            // the coin is unscaled and its collider holds the size the scale gave it.
             o["components"] = {
-                {{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(2, 2, 2)}},
-                {{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {"Material/0.2/Brick5"}}}};
+                {{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(2 * p.sx, 2 * p.sy, 2 * p.sz)}},
+                Renderer("Models/Course/Coin",
+                         {"Material/Course/Coin", "Material/Course/CoinRim", "Material/Course/CoinShine"})};
             o["children"] = {{{"name", "Shine"},
+                              {"scale", Vec(p.sx, p.sy, p.sz)},
                               {"components",
                                {{{"type", "ParticleSystem"},
                                  {"playOnAwake", false},
@@ -61,11 +108,9 @@ nlohmann::json Object(const Piece& p, const std::string& ground) {
                 skins.push_back(at + std::to_string(k));
                 children.push_back({{"name", "Skin" + std::to_string(k)},
                                     {"active", k == 0},
-                                    {"scale", Vec(0.32f, 0.07f, 0.16f)},
                                     {"components",
-                                     {{{"type", "MeshRenderer"},
-                                       {"mesh", "Cube"},
-                                       {"materials", {"Material/0.2/Brick" + std::to_string(k)}}}}}});
+                                     {Renderer("Models/Bricks/Brick" + std::to_string(k),
+                                               SkinMaterials()[static_cast<size_t>(k)])}}});
             }
             children.push_back({{"name", "Sparkle"},
                                 {"components",
@@ -90,10 +135,9 @@ nlohmann::json Object(const Piece& p, const std::string& ground) {
 nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, const Environment& env,
                      int environment) {
     using nlohmann::json;
-    const std::string ground = "Material/Env/Ground" + std::to_string(environment);
     json children = json::array(), picks = json::array();
     for (const Piece& p : course.pieces)
-        (p.kind == Piece::Kind::PickUp ? picks : children).push_back(Object(p, ground));
+        (p.kind == Piece::Kind::PickUp ? picks : children).push_back(Object(p, environment));
     children.push_back({{"name", "BrickPicks"}, {"children", picks}});
     json scene = sceneTemplate;
     json objects = json::array({{{"name", "Course"}, {"children", children}}});
