@@ -27,11 +27,17 @@ RenderSystem::~RenderSystem() {
     for (ParticleSystem* p : particleSystems_) p->inRenderSystem_ = false;
 }
 
-RenderSystem& RenderSystem::Of(Engine& engine) { return *engine.GetSystem<RenderSystem>(); }
+RenderSystem& RenderSystem::Of(Engine& engine) {
+    return *engine.GetSystem<RenderSystem>();
+}
 
-RenderSystem* RenderSystem::Find(Engine& engine) { return engine.GetSystem<RenderSystem>(); }
+RenderSystem* RenderSystem::Find(Engine& engine) {
+    return engine.GetSystem<RenderSystem>();
+}
 
-NullRenderBackend* RenderSystem::Recorder() { return dynamic_cast<NullRenderBackend*>(backend_.get()); }
+NullRenderBackend* RenderSystem::Recorder() {
+    return dynamic_cast<NullRenderBackend*>(backend_.get());
+}
 
 MaterialPtr RenderSystem::LoadMaterial(std::string_view path, std::string& error) {
     auto it = materials_.find(path);
@@ -54,6 +60,34 @@ MaterialPtr RenderSystem::LoadMaterial(std::string_view path) {
     MaterialPtr m = LoadMaterial(path, error);
     if (!m) {
         MaterialEntry& entry = materials_.find(path)->second;
+        if (!std::exchange(entry.reported, true)) Log::Error(error);
+    }
+    return m;
+}
+
+ModelPtr RenderSystem::LoadModel(std::string_view name, std::string& error) {
+    error.clear();
+    if (ModelPtr builtIn = Model::BuiltIn(name)) return builtIn;
+    auto it = models_.find(name);
+    if (it == models_.end()) {
+        ModelEntry entry;
+        if (auto text = Resources::LoadText(name, {".gltf"})) {
+            entry.model = Model::FromGltf(std::string(name), *text, entry.error);
+            if (!entry.model) entry.error = "model " + std::string(name) + ": " + entry.error;
+        } else {
+            entry.error = "no model named '" + std::string(name) + "'";
+        }
+        it = models_.emplace(std::string(name), std::move(entry)).first;
+    }
+    error = it->second.error;
+    return it->second.model;
+}
+
+ModelPtr RenderSystem::LoadModel(std::string_view name) {
+    std::string error;
+    ModelPtr m = LoadModel(name, error);
+    if (!m) {
+        ModelEntry& entry = models_.find(name)->second;
         if (!std::exchange(entry.reported, true)) Log::Error(error);
     }
     return m;
@@ -90,7 +124,9 @@ void RenderSystem::Add(Camera& c) {
     if (std::find(cameras_.begin(), cameras_.end(), &c) == cameras_.end()) cameras_.push_back(&c);
 }
 
-void RenderSystem::Remove(Camera& c) { std::erase(cameras_, &c); }
+void RenderSystem::Remove(Camera& c) {
+    std::erase(cameras_, &c);
+}
 
 void RenderSystem::CloseHoles() {
     size_t w = 0;
@@ -145,8 +181,8 @@ void RenderSystem::Render() {
         const bool playing = p->IsPlaying();
         const int count = p->ParticleCount();
         if (!playing && count == 0) continue;
-        particles_.push_back({p->Id(), p->GetGameObject().Id(), WorldMatrix(p->GetTransform()), p->GetMaterial(),
-                              playing, count, p->PlayTime()});
+        particles_.push_back({p->Id(), p->GetGameObject().Id(), WorldMatrix(p->GetTransform()),
+                              p->GetMaterial(), playing, count, p->PlayTime()});
     }
 
     const TimeState& time = engine_.GetTime();

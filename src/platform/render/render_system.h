@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/render/model.h"
 #include "platform/render/render_backend.h"
 
 namespace qb {
@@ -49,6 +50,11 @@ public:
     MaterialPtr LoadMaterial(std::string_view path, std::string& error);
     /// The same, with one log line per failing path instead of the reason.
     MaterialPtr LoadMaterial(std::string_view path);
+    /// The model a mesh name stands for (a built-in shape or a glTF resource), read once; null with
+    /// the reason in `error` when it names nothing or the file is malformed.
+    ModelPtr LoadModel(std::string_view name, std::string& error);
+    /// The same, with one log line per failing name instead of the reason.
+    ModelPtr LoadModel(std::string_view name);
 
     /// The first enabled camera on an active object, in the order cameras were enabled; null for none.
     Camera* MainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
@@ -73,6 +79,11 @@ private:
         std::string error;
         bool reported = false;
     };
+    struct ModelEntry {
+        ModelPtr model;
+        std::string error;
+        bool reported = false;
+    };
 
     void Add(Renderer& r);
     void Remove(Renderer& r);
@@ -86,6 +97,7 @@ private:
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;
     std::map<std::string, MaterialEntry, std::less<>> materials_;  // failed paths are kept as null
+    std::map<std::string, ModelEntry, std::less<>> models_;        // the same for models
 
     // Kept in the order they joined, so frames list them in a stable order.
     std::vector<RendererEntry> renderers_;
