@@ -21,6 +21,7 @@
 namespace qb {
 
 class Camera;
+class Environment;
 class NullRenderBackend;
 class ParticleSystem;
 class Renderer;
@@ -58,6 +59,8 @@ public:
 
     /// The first enabled camera on an active object, in the order cameras were enabled; null for none.
     Camera* MainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
+    /// The first enabled environment on an active object, in the order they were enabled; null for none.
+    Environment* ActiveEnvironment() const { return environments_.empty() ? nullptr : environments_.front(); }
     /// Renderers on screen now (enabled, on active objects).
     size_t RendererCount() const { return renderers_.size() - holes_; }
 
@@ -68,6 +71,7 @@ private:
     friend class Renderer;
     friend class ParticleSystem;
     friend class Camera;
+    friend class Environment;
 
     struct RendererEntry {
         Renderer* renderer;  // null for a renderer that left; the slot is closed at the next frame
@@ -91,6 +95,8 @@ private:
     void Remove(ParticleSystem& p);
     void Add(Camera& c);
     void Remove(Camera& c);
+    void Add(Environment& e);
+    void Remove(Environment& e);
     void CloseHoles();
     bool BuildCamera(CameraView& view) const;
 
@@ -104,11 +110,15 @@ private:
     size_t holes_ = 0;
     std::vector<ParticleSystem*> particleSystems_;
     std::vector<Camera*> cameras_;
+    std::vector<Environment*> environments_;
 
     // Reused every frame.
     std::vector<DrawItem> items_;
     std::vector<ParticleDraw> particles_;
+    std::vector<ParticleBatch> particleBatches_;
+    std::vector<size_t> particleBatchStarts_;
     CameraView cameraView_;
+    EnvironmentView environmentView_;
 };
 
 }  // namespace qb
