@@ -60,6 +60,9 @@ inline long long simDumpAt = -1;
 int RunSaveShow(const CommonOptions& options);
 /// Has the bot play every level scene; non-zero when one fails.
 int RunLevelsCheck(const CommonOptions& options);
+/// Plays the running level off-screen at 540 x 960 for `frames` frames after a warm-up and prints
+/// frames per second and draw calls a frame.
+int RunBench(const CommonOptions& options, int frames);
 /// Draws level `level` from above with its plan into a PNG file.
 int RunLevelsMap(const CommonOptions& options, int level, const std::string& file);
 

@@ -5,7 +5,9 @@
 
 namespace qb {
 
-void Environment::OnEnable() { RenderSystem::Of(GetGameObject().GetEngine()).Add(*this); }
+void Environment::OnEnable() {
+    RenderSystem::Of(GetGameObject().GetEngine()).Add(*this);
+}
 
 void Environment::OnDisable() {
     if (RenderSystem* r = RenderSystem::Find(GetGameObject().GetEngine())) r->Remove(*this);

@@ -43,7 +43,8 @@ void AddQuad(SubMesh& m, Vec3 centre, Vec3 right, Vec3 up, Vec3 normal) {
     const auto base = static_cast<uint32_t>(m.vertices.size());
     const Vec3 corners[4] = {centre - right - up, centre + right - up, centre + right + up,
                              centre - right + up};
-    const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // v runs down the picture, as in glTF.
+    const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (int k = 0; k < 4; ++k) m.vertices.push_back({corners[k], normal, uvs[k]});
     for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + k);
 }
@@ -95,7 +96,7 @@ SubMesh Capsule() {
             Vec3 p{std::cos(t) * R * rings[r].radius, rings[r].y, std::sin(t) * R * rings[r].radius};
             // The cap is half an ellipsoid: its normal is the gradient of its equation.
             Vec3 n{p.x / (R * R), (p.y - rings[r].c) / (CAP * CAP), p.z / (R * R)};
-            m.vertices.push_back({p, n.Normalized(), {static_cast<float>(k) / AROUND, p.y + 0.5f}});
+            m.vertices.push_back({p, n.Normalized(), {static_cast<float>(k) / AROUND, 0.5f - p.y}});
         }
     }
     const uint32_t row = AROUND + 1;

@@ -213,4 +213,8 @@ std::string OffscreenContext::Renderer() const {
     return name ? name : "";
 }
 
+void OffscreenContext::Finish() {
+    glFinish();
+}
+
 }  // namespace qb

@@ -67,6 +67,8 @@ public:
     bool MakeCurrent();
     /// The driver's renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)").
     std::string Renderer() const;
+    /// Waits until everything asked of the context so far is done.
+    void Finish();
 
 private:
     OffscreenContext() = default;
