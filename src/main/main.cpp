@@ -21,6 +21,13 @@ int main(int argc, char** argv) {
                        "Draw the running level off-screen at 540x960 for N frames; print fps and draw calls")
             ->check(CLI::PositiveNumber);
 
+    int windowFrames = 0;
+    std::string windowCapture;
+    app.add_option("--window-frames", windowFrames, "Close the window after N frames (for checks)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--window-capture", windowCapture,
+                   "On closing the window, write a capture to this PNG file");
+
     int frames = 600;
     CLI::App* sim = app.add_subcommand("sim", "Run the game headless")->fallthrough();
     CLI::Option* framesOption = sim->add_option("--frames", frames, "How many frames of 1/60 s to run")
@@ -73,6 +80,7 @@ int main(int argc, char** argv) {
     if (map->parsed()) return qb::RunLevelsMap(options, mapLevel, mapFile);
     if (scriptOption->count() > 0) return qb::RunSimScript(options, script, qb::simDumpAt);
     if (levelsOption->count() > 0) return qb::RunSimLevels(options, levels, failAt);
-    if (app.got_subcommand(sim) || app.get_subcommands().empty()) return qb::RunSim(options, frames, capture);
+    if (app.got_subcommand(sim)) return qb::RunSim(options, frames, capture);
+    if (app.get_subcommands().empty()) return qb::RunWindow(options, windowFrames, windowCapture);
     return 0;
 }

@@ -217,4 +217,9 @@ void OffscreenContext::Finish() {
     glFinish();
 }
 
+void BindWindowFramebuffer(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}
+
 }  // namespace qb
