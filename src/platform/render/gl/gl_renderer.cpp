@@ -27,9 +27,12 @@ constexpr Color FALLBACK_GREY{0.6f, 0.6f, 0.62f, 1};
 // Particles without a material take the party's colours.
 constexpr Color CONFETTI[] = {{1, 0.35f, 0.35f, 1}, {1, 0.8f, 0.2f, 1}, {0.3f, 0.8f, 0.4f, 1},
                               {0.3f, 0.6f, 1, 1},   {0.8f, 0.4f, 1, 1}, {1, 0.55f, 0.2f, 1}};
-// A particle is gone from sight after this long, whatever its system's lifetime.
-constexpr float PARTICLE_FADE_BY = 1.6f;
-constexpr float PARTICLE_SIZE = 0.045f;
+// A particle is gone from sight after this long, whatever its system's lifetime: a small burst
+// (a pick-up's sparkle) soon, a big one (confetti, the celebration) later.
+constexpr float SPARKLE_FADE_BY = 0.9f, CONFETTI_FADE_BY = 2.2f;
+constexpr int BIG_BURST = 20;
+constexpr float PARTICLE_SIZE = 0.035f;
+constexpr int PARTICLE_FLOATS = 16;
 
 uint32_t Mix(uint32_t x) {
     x ^= x >> 16;
@@ -98,6 +101,8 @@ bool GlRenderer::Build(std::string& error) {
     particleProgram_ =
         CompileProgram(dialect_, gl_shaders::PARTICLE_VERTEX, gl_shaders::PARTICLE_FRAGMENT, error);
     if (!particleProgram_) return false;
+    shadowProgram_ = CompileProgram(dialect_, gl_shaders::SHADOW_VERTEX, gl_shaders::SHADOW_FRAGMENT, error);
+    if (!shadowProgram_) return false;
 
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceBuffer_);
@@ -119,12 +124,23 @@ bool GlRenderer::Build(std::string& error) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glGenBuffers(1, &particleBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
-    for (GLuint a = 1; a <= 3; ++a) {
+    for (GLuint a = 1; a <= 4; ++a) {
         glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 12 * sizeof(float),
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, PARTICLE_FLOATS * sizeof(float),
                               reinterpret_cast<const void*>((a - 1) * 4 * sizeof(float)));
         glVertexAttribDivisor(a, 1);
     }
+    // A shadow: the same four corners, and per shadow its centre and radius.
+    glGenVertexArrays(1, &shadowVao_);
+    glBindVertexArray(shadowVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleCorners_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &shadowBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribDivisor(1, 1);
     glBindVertexArray(0);
     return true;
 }
@@ -137,12 +153,12 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [path, texture] : textures_)
         if (texture) glDeleteTextures(1, &texture);
-    const GLuint buffers[] = {instanceBuffer_, particleCorners_, particleBuffer_};
-    glDeleteBuffers(3, buffers);
-    const GLuint arrays[] = {emptyVao_, particleVao_};
-    glDeleteVertexArrays(2, arrays);
+    const GLuint buffers[] = {instanceBuffer_, particleCorners_, particleBuffer_, shadowBuffer_};
+    glDeleteBuffers(4, buffers);
+    const GLuint arrays[] = {emptyVao_, particleVao_, shadowVao_};
+    glDeleteVertexArrays(3, arrays);
     glDeleteTextures(1, &whiteTexture_);
-    for (unsigned p : {meshProgram_, skyProgram_, particleProgram_})
+    for (unsigned p : {meshProgram_, skyProgram_, particleProgram_, shadowProgram_})
         if (p) glDeleteProgram(p);
 }
 
@@ -267,6 +283,7 @@ void GlRenderer::SetLighting(unsigned program, const RenderFrame& frame, Vec3 ey
 void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection) {
     std::vector<Pending>& pending = pending_;
     pending.clear();
+    shadows_.clear();
     const Frustum frustum(viewProjection);
     RenderSystem& render = RenderSystem::Of(Engine::Current());
     for (const DrawItem& item : frame.items) {
@@ -279,6 +296,13 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
         const Vec3 centre = w.TransformPoint((model->BoundsMin() + model->BoundsMax()) * 0.5f);
         if (!frustum.Sees(centre, (model->BoundsMax() - model->BoundsMin()).Length() * 0.5f * scale))
             continue;
+        if (item.kind == RendererKind::SkinnedMesh) {
+            // Under the model's feet, as wide as it is.
+            const Vec3 lo = model->BoundsMin(), hi = model->BoundsMax();
+            const Vec3 feet = w.TransformPoint({(lo.x + hi.x) * 0.5f, lo.y, (lo.z + hi.z) * 0.5f});
+            const float radius = std::max((hi.x - lo.x) * x.Length(), (hi.z - lo.z) * z.Length()) * 0.8f;
+            shadows_.insert(shadows_.end(), {feet.x, feet.y + 0.01f, feet.z, radius});
+        }
         const GpuModel* gpu = Upload(model);
         Instance in;
         for (int r = 0; r < 3; ++r)
@@ -341,7 +365,13 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    bool shadowsDrawn = false;
     for (const Batch& b : batches_) {
+        if (b.transparent && !shadowsDrawn) {
+            DrawShadows(viewProjection);
+            shadowsDrawn = true;
+            glUseProgram(meshProgram_);
+        }
         if (b.transparent) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -366,8 +396,33 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
                                 static_cast<GLsizei>(b.count));
         ++drawCalls_;
     }
+    if (!shadowsDrawn) DrawShadows(viewProjection);
     glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawShadows(const Mat4& viewProjection) {
+    if (shadows_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadows_.size() * sizeof(float)), shadows_.data(),
+                 GL_STREAM_DRAW);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(Uniform(shadowProgram_, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
+    glUniform1f(Uniform(shadowProgram_, "uStrength"), 0.28f);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    // Drawn onto the ground it lies on, never into it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2, -2);
+    glBindVertexArray(shadowVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows_.size() / 4));
+    ++drawCalls_;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
 }
 
 // --- Sky ---------------------------------------------------------------------------------------
@@ -398,18 +453,25 @@ void GlRenderer::DrawParticles(const RenderFrame& frame, const Mat4& viewProject
     particleData_.clear();
     for (const ParticleDraw& p : frame.particles) {
         const Vec3 origin = p.world.Translation();
-        const float fadeBy = std::min(p.lifetime, PARTICLE_FADE_BY);
         for (const ParticleBatch& batch : p.batches) {
+            const bool big = batch.count >= BIG_BURST;
+            const float fadeBy = std::min(p.lifetime, big ? CONFETTI_FADE_BY : SPARKLE_FADE_BY);
+            // Big bursts throw wider and higher.
+            const float throw_ = big ? 1.8f : 0.8f;
             if (batch.age >= fadeBy) continue;
             for (int k = 0; k < batch.count; ++k) {
                 // Seeds differ between systems, so two coins never sparkle alike.
                 const uint32_t h = Mix(batch.firstSeed + static_cast<uint32_t>(k) + p.system.index * 7919u);
-                const Color c = p.material ? p.material->GetColor() : CONFETTI[h % std::size(CONFETTI)];
+                Color c = p.material ? p.material->GetColor() : CONFETTI[h % std::size(CONFETTI)];
+                // A material's colour varies a little from particle to particle, so a burst glitters.
+                const float shade = p.material ? 0.85f + 0.35f * Unit(Mix(h + 3)) : 1.0f;
+                c = {std::min(c.r * shade, 1.0f), std::min(c.g * shade, 1.0f), std::min(c.b * shade, 1.0f),
+                     c.a};
                 const float spin = (Unit(Mix(h + 1)) * 6 + 2) * (h & 1 ? 1.0f : -1.0f);
                 const float size = PARTICLE_SIZE * (0.7f + 0.6f * Unit(Mix(h + 2)));
                 particleData_.insert(particleData_.end(),
                                      {origin.x, origin.y, origin.z, Unit(h) * 1000, batch.age, fadeBy, size,
-                                      spin, c.r, c.g, c.b, c.a});
+                                      spin, c.r, c.g, c.b, c.a, throw_, 0, 0, 0});
             }
         }
     }
@@ -427,7 +489,8 @@ void GlRenderer::DrawParticles(const RenderFrame& frame, const Mat4& viewProject
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(particleVao_);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleData_.size() / 12));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4,
+                          static_cast<GLsizei>(particleData_.size() / PARTICLE_FLOATS));
     ++drawCalls_;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

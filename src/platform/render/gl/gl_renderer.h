@@ -10,6 +10,7 @@
 //   a few draws. Materials with alpha below 1 are drawn after the opaque ones, blended.
 // - Light: the environment's directional light, wrapped for soft shading, with a sky-and-ground
 //   ambient; fog fades distant surfaces into the horizon colour.
+// - Shadows: a soft round shadow under every character (skinned mesh), all in one draw.
 // - Particles: every live particle as one camera-facing quad in a single draw, animated from its
 //   batch's age and its seed alone (deterministic: the same frame draws the same picture).
 // - Items outside the camera's view are left out; the field of view is the camera's, the aspect the
@@ -88,13 +89,15 @@ private:
     unsigned TextureFor(const std::string& path);
     void DrawSky(const RenderFrame& frame, const Mat4& world, float aspect);
     void DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection);
+    void DrawShadows(const Mat4& viewProjection);
     void DrawParticles(const RenderFrame& frame, const Mat4& viewProjection, const Mat4& cameraWorld);
     void SetLighting(unsigned program, const RenderFrame& frame, Vec3 eye);
 
     GlDialect dialect_;
-    unsigned meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
+    unsigned meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, shadowProgram_ = 0;
     unsigned emptyVao_ = 0, instanceBuffer_ = 0, whiteTexture_ = 0;
     unsigned particleVao_ = 0, particleCorners_ = 0, particleBuffer_ = 0;
+    unsigned shadowVao_ = 0, shadowBuffer_ = 0;
     std::unordered_map<uint64_t, GpuModel> models_;          // by Model::Serial
     std::map<std::string, unsigned, std::less<>> textures_;  // 0: a file that did not decode
     NullRenderBackend record_;
@@ -105,6 +108,7 @@ private:
     std::vector<Batch> batches_;
     std::vector<Instance> instances_;
     std::vector<float> particleData_;
+    std::vector<float> shadows_;  // centre and radius of each character's shadow
 };
 
 }  // namespace qb

@@ -17,7 +17,7 @@ namespace qb::gl_shaders {
     "    float wrap = clamp(dot(n, uToLight) * 0.6 + 0.4, 0.0, 1.0);\n"                           \
     "    float hemi = n.y * 0.5 + 0.5;\n"                                                         \
     "    vec3 ambient = uAmbient * mix(0.75, 1.0, hemi);\n"                                       \
-    "    return albedo * (ambient * 0.55 + uLightColor * wrap * wrap * 0.6);\n"                   \
+    "    return albedo * (ambient * 0.75 + uLightColor * wrap * wrap * 0.7);\n"                   \
     "}\n"                                                                                         \
     "vec3 Fog(vec3 color, vec3 world) {\n"                                                        \
     "    float d = distance(world, uEye);\n"                                                      \
@@ -42,9 +42,10 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
 void main() {
-    // Every shape shrinks a hair towards its origin, the larger the more: where a small piece lies
-    // flush on a large one (a floor piece on the ground), the small one's face wins the depth test.
-    vec4 p = vec4(aPosition * uInset, 1.0);
+    // Every shape sinks a hair towards its origin's height, the taller the more: where a thin piece
+    // lies flush on a thick one (a floor piece on the ground, a tile on a floor), the thin one's top
+    // wins the depth test, while side by side neighbours of one height still meet without a seam.
+    vec4 p = vec4(aPosition.x, aPosition.y * uInset, aPosition.z, 1.0);
     vWorld = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vUv = aUv;
@@ -87,8 +88,7 @@ in vec3 vRay;
 out vec4 fragColor;
 void main() {
     float up = normalize(vRay).y;
-    float t = clamp(up * 2.2, 0.0, 1.0);
-    fragColor = vec4(mix(uHorizon, uSky, sqrt(t)), 1.0);
+    fragColor = vec4(mix(uHorizon, uSky, smoothstep(-0.05, 0.6, up)), 1.0);
 }
 )";
 
@@ -99,6 +99,7 @@ layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aOriginSeed;  // where the system is, and the particle's seed
 layout(location = 2) in vec4 aAgeLife;     // age, the time it fades by, its size, spin
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aThrow;       // how hard it is thrown
 uniform mat4 uViewProjection;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
@@ -108,7 +109,7 @@ void main() {
     float seed = aOriginSeed.w;
     float age = aAgeLife.x, fadeBy = aAgeLife.y;
     vec3 dir = normalize(vec3(Hash(seed) * 2.0 - 1.0, 0.6 + Hash(seed + 1.0), Hash(seed + 2.0) * 2.0 - 1.0));
-    float speed = 1.2 + 1.6 * Hash(seed + 3.0);
+    float speed = (1.2 + 1.6 * Hash(seed + 3.0)) * aThrow.x;
     // Air drag k: the throw dies away as (1 - e^-kt) / k, then a slow fall at terminal speed.
     float k = 3.0;
     float glide = (1.0 - exp(-k * age)) / k;
@@ -128,6 +129,29 @@ inline constexpr const char* PARTICLE_FRAGMENT = R"(
 in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
+)";
+
+// Soft round shadows under the characters: flat discs darkening the ground, strongest at the centre.
+inline constexpr const char* SHADOW_VERTEX = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentreRadius;
+uniform mat4 uViewProjection;
+out vec2 vAt;
+void main() {
+    vAt = aCorner;
+    vec3 world = aCentreRadius.xyz + vec3(aCorner.x, 0.0, aCorner.y) * aCentreRadius.w;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* SHADOW_FRAGMENT = R"(
+uniform float uStrength;
+in vec2 vAt;
+out vec4 fragColor;
+void main() {
+    float d = length(vAt);
+    fragColor = vec4(0.0, 0.0, 0.0, uStrength * (1.0 - smoothstep(0.35, 1.0, d)));
+}
 )";
 
 #undef QB_GL_LIGHTING
