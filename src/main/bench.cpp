@@ -85,6 +85,7 @@ int RunBench(const CommonOptions& options, int frames) {
     for (int i = 0; i < WARM_UP_FRAMES; ++i) step();
     context->Finish();
 
+    const std::string from = engine.ActiveSceneName();
     long long drawCalls = 0;
     int mostDrawCalls = 0;
     using Clock = std::chrono::steady_clock;
@@ -98,8 +99,8 @@ int RunBench(const CommonOptions& options, int frames) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double fps = seconds > 0 ? frames / seconds : 0.0;
-    std::printf("bench: %s, %d frames at %dx%d on %s\n", engine.ActiveSceneName().c_str(), frames, WIDTH,
-                HEIGHT, context->Renderer().c_str());
+    std::printf("bench: %d frames from %s at %dx%d on %s\n", frames, from.c_str(), WIDTH, HEIGHT,
+                context->Renderer().c_str());
     std::printf("bench: %.1f frames per second (%.2f ms a frame), %.1f draw calls a frame (at most %d)\n",
                 fps, frames > 0 ? seconds * 1000 / frames : 0.0,
                 frames > 0 ? double(drawCalls) / frames : 0.0, mostDrawCalls);
