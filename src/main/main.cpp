@@ -8,18 +8,33 @@ int main(int argc, char** argv) {
     CLI::App app{"Quenbrook: a runner that builds its way to the finish line"};
     qb::CommonOptions options;
     app.add_option("--data-dir", options.dataDir, "Where the save file lives");
-    app.add_option("--resources", options.resourceDir, "The resource directory (default: beside the executable)");
-    app.add_option("--os", options.operatingSystem, "Act as this operating system, for example \"Windows 10\"");
+    app.add_option("--resources", options.resourceDir,
+                   "The resource directory (default: beside the executable)");
+    app.add_option("--os", options.operatingSystem,
+                   "Act as this operating system, for example \"Windows 10\"");
     app.add_flag("--32bit", options.force32Bit, "Act as a 32-bit process");
     app.add_option("--overlay", options.overlays, "Lay this directory over the resources (repeatable)");
 
+    int benchFrames = 0;
+    CLI::Option* benchOption =
+        app.add_option("--bench-frames", benchFrames,
+                       "Draw the running level off-screen at 540x960 for N frames; print fps and draw calls")
+            ->check(CLI::PositiveNumber);
+
+    int windowFrames = 0;
+    std::string windowCapture;
+    app.add_option("--window-frames", windowFrames, "Close the window after N frames (for checks)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--window-capture", windowCapture,
+                   "On closing the window, write a capture to this PNG file");
+
     int frames = 600;
     CLI::App* sim = app.add_subcommand("sim", "Run the game headless")->fallthrough();
-    CLI::Option* framesOption =
-        sim->add_option("--frames", frames, "How many frames of 1/60 s to run")->check(CLI::NonNegativeNumber);
+    CLI::Option* framesOption = sim->add_option("--frames", frames, "How many frames of 1/60 s to run")
+                                    ->check(CLI::NonNegativeNumber);
     std::string capture;
-    CLI::Option* captureOption =
-        sim->add_option("--capture", capture, "After the run, write a capture of the last frame to this PNG file");
+    CLI::Option* captureOption = sim->add_option(
+        "--capture", capture, "After the run, write a capture of the last frame to this PNG file");
     int levels = 0, failAt = 0;
     CLI::Option* levelsOption =
         sim->add_option("--levels", levels, "Play this many levels from the saved one with the bot")
@@ -31,35 +46,41 @@ int main(int argc, char** argv) {
     sim->add_option("--record", options.recordFile, "Record the run's input and state hashes to this file");
     // Scenarios: a script of its own, and the state at one frame of any sim run.
     std::string script;
-    CLI::Option* scriptOption = sim->add_option("--script", script, "Play this scenario file and check its expectations");
+    CLI::Option* scriptOption =
+        sim->add_option("--script", script, "Play this scenario file and check its expectations");
     scriptOption->excludes(levelsOption)->excludes(framesOption)->excludes(captureOption);
-    sim->add_option("--dump-at", qb::simDumpAt, "Print the state at this frame as JSON")->check(CLI::NonNegativeNumber);
+    sim->add_option("--dump-at", qb::simDumpAt, "Print the state at this frame as JSON")
+        ->check(CLI::NonNegativeNumber);
 
     std::string replayFile;
-    CLI::App* replay = app.add_subcommand("replay", "Play a recorded run back headless and compare it")->fallthrough();
+    CLI::App* replay =
+        app.add_subcommand("replay", "Play a recorded run back headless and compare it")->fallthrough();
     replay->add_option("FILE", replayFile, "The recording")->required();
 
-    CLI::App* levelTools = app.add_subcommand("levels", "Check and draw the level scenes")
-                               ->require_subcommand(1)
-                               ->fallthrough();
+    CLI::App* levelTools =
+        app.add_subcommand("levels", "Check and draw the level scenes")->require_subcommand(1)->fallthrough();
     CLI::App* check = levelTools->add_subcommand("check", "Have the bot finish every level")->fallthrough();
-    CLI::App* map = levelTools->add_subcommand("map", "Draw a level from above with the bot's plan")->fallthrough();
+    CLI::App* map =
+        levelTools->add_subcommand("map", "Draw a level from above with the bot's plan")->fallthrough();
     int mapLevel = 1;
     std::string mapFile;
     map->add_option("N", mapLevel, "The level scene's number")->required()->check(CLI::PositiveNumber);
     map->add_option("FILE", mapFile, "The PNG file to write")->required();
 
-    CLI::App* save = app.add_subcommand("save", "Inspect the save file")->require_subcommand(1)->fallthrough();
+    CLI::App* save =
+        app.add_subcommand("save", "Inspect the save file")->require_subcommand(1)->fallthrough();
     CLI::App* saveShow = save->add_subcommand("show", "Print the stored record as JSON")->fallthrough();
 
     CLI11_PARSE(app, argc, argv);
 
+    if (benchOption->count() > 0) return qb::RunBench(options, benchFrames);
     if (replay->parsed()) return qb::RunReplay(options, replayFile);
     if (saveShow->parsed()) return qb::RunSaveShow(options);
     if (check->parsed()) return qb::RunLevelsCheck(options);
     if (map->parsed()) return qb::RunLevelsMap(options, mapLevel, mapFile);
     if (scriptOption->count() > 0) return qb::RunSimScript(options, script, qb::simDumpAt);
     if (levelsOption->count() > 0) return qb::RunSimLevels(options, levels, failAt);
-    if (app.got_subcommand(sim) || app.get_subcommands().empty()) return qb::RunSim(options, frames, capture);
+    if (app.got_subcommand(sim)) return qb::RunSim(options, frames, capture);
+    if (app.get_subcommands().empty()) return qb::RunWindow(options, windowFrames, windowCapture);
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "platform/app/headless.h"
 #include "platform/core/log.h"
 #include "platform/device/file_store.h"
-#include "platform/render/ui_raster.h"
+#include "platform/render/gl/gl_capture.h"
 
 namespace qb {
 
@@ -21,7 +21,8 @@ namespace {
 /// A fresh directory for a run given no data directory: a scenario never touches the player's save.
 std::filesystem::path ScratchDataDir() {
     std::random_device seed;
-    const auto dir = std::filesystem::temp_directory_path() / ("quenbrook-scenario-" + std::to_string(seed()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("quenbrook-scenario-" + std::to_string(seed()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -64,8 +65,8 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
     ObservedServices observed;
     EngineConfig config = run.ToEngineConfig();
     ObserveServices(config, &observed);
-    // A capture step shows the user interface drawn in software.
-    config.platform.systems.push_back([](Engine& e) { return std::make_unique<UiRaster>(e); });
+    // The screenshot keys write the real frame, drawn off-screen only when a key asks for one.
+    config.platform.systems.push_back([](Engine& e) { return std::make_unique<GlFrameCapture>(e); });
     int code = 1;
     {
         Engine engine(std::move(config));
@@ -82,9 +83,11 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
             std::string failure;
             const bool held = runner.Run(scenario, failure, dump);
             if (dumpAt > runner.Frames())
-                std::fprintf(stderr, "no state at frame %lld: the scenario ended at frame %lld\n", dumpAt, runner.Frames());
+                std::fprintf(stderr, "no state at frame %lld: the scenario ended at frame %lld\n", dumpAt,
+                             runner.Frames());
             if (held) {
-                std::printf("%s: %zu steps held, %lld frames\n", file.c_str(), scenario.steps.size(), runner.Frames());
+                std::printf("%s: %zu steps held, %lld frames\n", file.c_str(), scenario.steps.size(),
+                            runner.Frames());
                 code = 0;
             } else {
                 std::printf("%s\n", failure.c_str());

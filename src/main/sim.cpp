@@ -3,18 +3,18 @@
 #include <memory>
 #include <system_error>
 
+#include "bot/autoplay.h"
+#include "bot/observed.h"
+#include "bot/recording.h"
+#include "bot/session.h"
 #include "game/register.h"
 #include "game/singleton.h"
-#include "bot/autoplay.h"
-#include "bot/recording.h"
-#include "bot/observed.h"
-#include "bot/session.h"
 #include "main/options.h"
-#include "runner/main_character.h"
 #include "platform/app/headless.h"
 #include "platform/core/log.h"
 #include "platform/device/screen_capture.h"
-#include "platform/render/ui_raster.h"
+#include "platform/render/gl/gl_capture.h"
+#include "runner/main_character.h"
 
 namespace qb {
 
@@ -46,8 +46,9 @@ std::unique_ptr<Engine> BootEngine(const CommonOptions& options, bool drawInterf
     if (observed) ObserveServices(config, observed);
     RecordingStart recording;
     if (!options.recordFile.empty() && !StartRecording(options, config, recording)) return nullptr;
-    // Without a window, captures show the user interface drawn in software.
-    if (drawInterface) config.platform.systems.push_back([](Engine& e) { return std::make_unique<UiRaster>(e); });
+    // Without a window, captures draw the frame off-screen; a run that never captures never starts OpenGL.
+    if (drawInterface)
+        config.platform.systems.push_back([](Engine& e) { return std::make_unique<GlFrameCapture>(e); });
     auto engine = std::make_unique<Engine>(std::move(config));
     options.ApplyOverlays(*engine);
     if (recording.log) AttachRecording(*engine, recording);
@@ -111,7 +112,8 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt) {
     bool stuck = false;
     while (finished < levels) {
         if (!session.WaitForLevel(LEVEL_FRAMES)) {
-            std::printf("no level opened in %d frames (scene %s)\n", LEVEL_FRAMES, engine.ActiveSceneName().c_str());
+            std::printf("no level opened in %d frames (scene %s)\n", LEVEL_FRAMES,
+                        engine.ActiveSceneName().c_str());
             stuck = true;
             break;
         }
@@ -134,8 +136,8 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double game = static_cast<double>(session.Frames()) * driver.FrameTime();
     const int coins = (Singleton::Instance() ? Singleton::Instance()->coins : 0) - coinsBefore;
-    std::printf("%d levels finished, %d failed, coins +%d, %lld frames, %.1f s game time in %.2f s (%.0fx)\n", finished,
-                failed, coins, session.Frames(), game, wall, wall > 0 ? game / wall : 0.0);
+    std::printf("%d levels finished, %d failed, coins +%d, %lld frames, %.1f s game time in %.2f s (%.0fx)\n",
+                finished, failed, coins, session.Frames(), game, wall, wall > 0 ? game / wall : 0.0);
     return stuck ? 1 : 0;
 }
 

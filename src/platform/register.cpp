@@ -8,6 +8,7 @@
 #include "platform/physics/character_controller.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/render/environment.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/skinned_mesh_renderer.h"
@@ -27,6 +28,7 @@ ComponentRegistry& ComponentRegistry::Global() {
 void RegisterPlatformComponents() {
     ComponentRegistry& r = ComponentRegistry::Global();
     r.Register<Camera>("Camera");
+    r.Register<Environment>("Environment");
     r.Register<MeshRenderer>("MeshRenderer");
     r.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     r.Register<ParticleSystem>("ParticleSystem");

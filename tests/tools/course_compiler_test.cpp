@@ -94,11 +94,16 @@ TEST(CourseCompilerTest, SceneWiresTheRunnerToItsCourseAndTurns) {
     course::Environment env{.name = "Snow", .ground = {1, 1, 1, 1}, .sky = {0, 0, 1, 1}, .fog = {1, 1, 1, 1}};
     const nlohmann::json scene = course::Scene(c, templ, env, 3);
     const auto& objects = scene["objects"];
-    ASSERT_EQ(objects.size(), 3u);
+    ASSERT_EQ(objects.size(), 4u);
     EXPECT_EQ(objects[0]["name"], "Course");
     EXPECT_EQ(objects[1]["overrides"][""]["components"]["ClipPlayer"]["clips"],
               (nlohmann::json{"Clips/Turns/Rot x90 from0", "Clips/Turns/Rot x0 from90"}));
     EXPECT_EQ(objects[2]["overrides"]["Main Camera"]["components"]["Camera"]["background"], env.sky);
+    const auto& environment = objects[3]["components"][0];
+    EXPECT_EQ(environment["type"], "Environment");
+    EXPECT_EQ(environment["sky"], env.sky);
+    EXPECT_EQ(environment["fog"], env.fog);
+    EXPECT_EQ(environment["lightColor"], env.light);
     const auto& picks = objects[0]["children"].back();
     ASSERT_EQ(picks["name"], "BrickPicks");
     ASSERT_EQ(picks["children"].size(), 3u);

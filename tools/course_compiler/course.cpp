@@ -384,10 +384,12 @@ std::vector<Environment> ParsePalette(const nlohmann::json& palette, const std::
             env.sky = e.at("sky").get<std::vector<float>>();
             env.fog = e.at("fog").get<std::vector<float>>();
             env.icon = e.at("icon").get<int>();
+            if (e.contains("light")) env.light = e.at("light").get<std::vector<float>>();
+            if (e.contains("ambient")) env.ambient = e.at("ambient").get<std::vector<float>>();
         } catch (const nlohmann::json::exception& ex) {
             fail("environment " + std::to_string(out.size() + 1) + ": " + ex.what());
         }
-        for (const auto* c : {&env.ground, &env.sky, &env.fog})
+        for (const auto* c : {&env.ground, &env.sky, &env.fog, &env.light, &env.ambient})
             if (c->size() != 4) fail("environment " + env.name + ": a colour has four values");
         out.push_back(env);
     }

@@ -18,11 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// One environment of the palette: colours as RGBA in 0..1.
+/// One environment of the palette: colours as RGBA in 0..1. The light's colour and the ambient
+/// light are optional in the palette; these are their defaults.
 struct Environment {
     std::string name;
     std::vector<float> ground, sky, fog;
     int icon = 1;
+    std::vector<float> light{1, 0.97f, 0.9f, 1}, ambient{0.58f, 0.62f, 0.72f, 1};
 };
 
 /// A course box or marker in world space (centre and size), named as the runner reads it.
@@ -57,7 +59,8 @@ Course Parse(std::string_view text, const std::string& file, int level);
 /// The palette's environments in order; throws CourseError on a malformed palette.
 std::vector<Environment> ParsePalette(const nlohmann::json& palette, const std::string& file);
 
-/// The level scene: the template's objects with the course in front and the runner's turn clips set.
+/// The level scene: the template's objects with the course in front, the runner's turn clips set,
+/// and the environment (sky, fog, light) last.
 nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, const Environment& env,
                      int environment);
 

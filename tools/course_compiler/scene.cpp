@@ -154,6 +154,17 @@ nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, 
             o["overrides"]["Main Camera"]["components"]["Camera"]["background"] = env.sky;
         objects.push_back(o);
     }
+    // Fog starts past the stretch the camera shows sharp and hides the far end of a long course.
+    objects.push_back({{"name", "Environment"},
+                       {"components",
+                        {{{"type", "Environment"},
+                          {"sky", env.sky},
+                          {"fog", env.fog},
+                          {"fogStart", 30},
+                          {"fogEnd", 110},
+                          {"lightRotation", Vec(50, 30, 0)},
+                          {"lightColor", env.light},
+                          {"ambient", env.ambient}}}}});
     scene["objects"] = objects;
     return scene;
 }

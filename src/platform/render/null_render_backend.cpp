@@ -14,6 +14,8 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
     last_.time = frame.time;
     last_.camera.reset();
     if (frame.camera) last_.camera = *frame.camera;
+    last_.environment.reset();
+    if (frame.environment) last_.environment = *frame.environment;
     // Records are overwritten in place so a steady scene allocates nothing per frame.
     last_.draws.resize(frame.items.size());
     for (size_t i = 0; i < frame.items.size(); ++i) {
@@ -27,6 +29,28 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
         out.materials.assign(in.materials.begin(), in.materials.end());
     }
     last_.particles.assign(frame.particles.begin(), frame.particles.end());
+    last_.particleBatches.clear();
+    for (const ParticleDraw& p : frame.particles)
+        last_.particleBatches.insert(last_.particleBatches.end(), p.batches.begin(), p.batches.end());
+    size_t at = 0;
+    for (ParticleDraw& p : last_.particles) {
+        p.batches = std::span<const ParticleBatch>(last_.particleBatches).subspan(at, p.batches.size());
+        at += p.batches.size();
+    }
+}
+
+RenderFrame FrameRecord::View(std::vector<DrawItem>& items) const {
+    items.clear();
+    for (const DrawRecord& d : draws)
+        items.push_back({d.renderer, d.object, d.kind, d.mesh, d.world, d.materials});
+    RenderFrame f;
+    f.frame = frame;
+    f.time = time;
+    f.camera = camera ? &*camera : nullptr;
+    f.environment = environment ? &*environment : nullptr;
+    f.items = items;
+    f.particles = particles;
+    return f;
 }
 
 const DrawRecord* NullRenderBackend::Drawn(SlotId renderer) const {
@@ -35,7 +59,9 @@ const DrawRecord* NullRenderBackend::Drawn(SlotId renderer) const {
     return nullptr;
 }
 
-const DrawRecord* NullRenderBackend::Drawn(const Component& renderer) const { return Drawn(renderer.Id()); }
+const DrawRecord* NullRenderBackend::Drawn(const Component& renderer) const {
+    return Drawn(renderer.Id());
+}
 
 const ParticleDraw* NullRenderBackend::Particles(SlotId system) const {
     for (const ParticleDraw& p : last_.particles)
@@ -43,6 +69,8 @@ const ParticleDraw* NullRenderBackend::Particles(SlotId system) const {
     return nullptr;
 }
 
-const ParticleDraw* NullRenderBackend::Particles(const Component& system) const { return Particles(system.Id()); }
+const ParticleDraw* NullRenderBackend::Particles(const Component& system) const {
+    return Particles(system.Id());
+}
 
 }  // namespace qb

@@ -29,8 +29,15 @@ struct FrameRecord {
     int frame = 0;
     double time = 0;
     std::optional<CameraView> camera;
+    std::optional<EnvironmentView> environment;
     std::vector<DrawRecord> draws;
+    /// Their batches point into `particleBatches`, so a copied record must not outlive the original.
     std::vector<ParticleDraw> particles;
+    std::vector<ParticleBatch> particleBatches;
+
+    /// The recorded frame as a back end takes it, to draw it again (a capture between frames);
+    /// `items` holds its draw items and must live as long as the result is used.
+    RenderFrame View(std::vector<DrawItem>& items) const;
 };
 
 class NullRenderBackend : public RenderBackend {

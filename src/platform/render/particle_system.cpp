@@ -39,7 +39,8 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& b) {
 
 void ParticleSystem::Awake() {
     if (burstTimes_.size() != burstCounts_.size())
-        Log::Error(GetGameObject().Path() + ": ParticleSystem: burstTimes and burstCounts differ in length; " +
+        Log::Error(GetGameObject().Path() +
+                   ": ParticleSystem: burstTimes and burstCounts differ in length; " +
                    "the extra entries are ignored");
     std::vector<Burst> bursts;
     for (size_t i = 0; i < std::min(burstTimes_.size(), burstCounts_.size()); ++i)
@@ -59,17 +60,24 @@ void ParticleSystem::OnDisable() {
     if (RenderSystem* r = RenderSystem::Find(GetGameObject().GetEngine())) r->Remove(*this);
 }
 
-double ParticleSystem::CycleLength() const { return loop ? std::max(duration, MIN_LOOP_DURATION) : duration; }
+double ParticleSystem::CycleLength() const {
+    return loop ? std::max(duration, MIN_LOOP_DURATION) : duration;
+}
 
-double ParticleSystem::Now() const { return GetGameObject().GetEngine().GetTime().time; }
+double ParticleSystem::Now() const {
+    return GetGameObject().GetEngine().GetTime().time;
+}
 
-std::vector<ParticleSystem::Burst> ParticleSystem::Bursts() const { return bursts_; }
+std::vector<ParticleSystem::Burst> ParticleSystem::Bursts() const {
+    return bursts_;
+}
 
 void ParticleSystem::SetBursts(const std::vector<Burst>& bursts) {
     bursts_.clear();
     for (Burst b : bursts)
         if (b.count > 0) bursts_.push_back({std::max(b.time, 0.0f), b.count});
-    std::stable_sort(bursts_.begin(), bursts_.end(), [](const Burst& a, const Burst& b) { return a.time < b.time; });
+    std::stable_sort(bursts_.begin(), bursts_.end(),
+                     [](const Burst& a, const Burst& b) { return a.time < b.time; });
     burstTimes_.clear();
     burstCounts_.clear();
     for (const Burst& b : bursts_) {
@@ -84,7 +92,9 @@ void ParticleSystem::SetBursts(const std::vector<Burst>& bursts) {
     }
 }
 
-void ParticleSystem::SetMaterial(MaterialPtr material) { material_ = std::move(material); }
+void ParticleSystem::SetMaterial(MaterialPtr material) {
+    material_ = std::move(material);
+}
 
 void ParticleSystem::Play() {
     if (!IsActiveAndEnabled() || IsPlaying()) return;
@@ -103,7 +113,9 @@ void ParticleSystem::Stop() {
     playing_ = false;
 }
 
-void ParticleSystem::Clear() { batches_.clear(); }
+void ParticleSystem::Clear() {
+    batches_.clear();
+}
 
 bool ParticleSystem::IsPlaying() const {
     CatchUp(Now());
@@ -123,7 +135,9 @@ int ParticleSystem::ParticleCount() const {
     return Alive(now);
 }
 
-float ParticleSystem::PlayTime() const { return everPlayed_ ? static_cast<float>(Now() - startedAt_) : 0.0f; }
+float ParticleSystem::PlayTime() const {
+    return everPlayed_ ? static_cast<float>(Now() - startedAt_) : 0.0f;
+}
 
 int ParticleSystem::Alive(double at) const {
     int n = 0;
@@ -134,7 +148,9 @@ int ParticleSystem::Alive(double at) const {
 
 void ParticleSystem::Spawn(double birth, int count) const {
     const int room = std::max(maxParticles, 0) - Alive(birth);
-    if (room > 0) batches_.push_back({birth, std::min(count, room)});
+    if (room <= 0) return;
+    batches_.push_back({birth, std::min(count, room), emitted_});
+    emitted_ += static_cast<uint32_t>(std::min(count, room));
 }
 
 void ParticleSystem::CatchUp(double now) const {

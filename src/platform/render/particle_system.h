@@ -68,6 +68,7 @@ private:
     struct Batch {
         double birth;  // scaled game time
         int count;
+        uint32_t firstSeed;
     };
 
     double Now() const;
@@ -88,6 +89,7 @@ private:
     mutable long cycle_ = 0;
     mutable size_t nextBurst_ = 0;
     mutable std::vector<Batch> batches_;  // oldest first
+    mutable uint32_t emitted_ = 0;        // particles ever born, for their seeds
     std::vector<Burst> bursts_;           // sorted by time
     bool inRenderSystem_ = false;
 };

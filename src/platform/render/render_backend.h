@@ -1,7 +1,8 @@
 #pragma once
 // The contract between the scene and whatever draws it. At frame step 8 the render system hands
-// the back end one RenderFrame: the main camera, every visible renderer with its world matrix and
-// materials, and every particle system with particles to show. A renderer is visible while it is
+// the back end one RenderFrame: the main camera, the scene's environment (sky, fog, light), every
+// visible renderer with its world matrix and materials, and every particle system with particles
+// to show. A renderer is visible while it is
 // enabled on an active object; nothing else is culled here. The user interface is not part of the
 // frame: a back end draws UiDrawList (platform/ui/layout.h) over it itself.
 //
@@ -21,14 +22,26 @@ namespace qb {
 /// What the scene is seen through.
 struct CameraView {
     SlotId camera;
-    Mat4 world;       // the camera's pose
-    Mat4 view;        // world to eye space: the inverse of the pose, scale ignored
-    Mat4 projection;  // eye space to OpenGL clip space, for `aspect`
+    Mat4 world;              // the camera's pose
+    Mat4 view;               // world to eye space: the inverse of the pose, scale ignored
+    Mat4 projection;         // eye space to OpenGL clip space, for `aspect`
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
     float aspect = 1;  // width / height of the screen
     Color background;
+};
+
+/// The sky, fog and light the scene is drawn in.
+struct EnvironmentView {
+    SlotId environment;
+    Color sky;            // overhead
+    Color fog;            // at the horizon, and what distant things fade into
+    float fogStart = 25;  // metres from the camera
+    float fogEnd = 90;
+    Vec3 lightDirection;  // unit, the way the light travels
+    Color lightColor;
+    Color ambient;
 };
 
 enum class RendererKind { Mesh, SkinnedMesh };
@@ -46,6 +59,14 @@ struct DrawItem {
     std::span<const MaterialPtr> materials;
 };
 
+/// Particles born together (one burst or Emit call).
+struct ParticleBatch {
+    float age = 0;           // seconds of game time since they were born
+    int count = 0;           // how many of them live
+    uint32_t firstSeed = 0;  // the system's running count of particles before them: with the
+                             // particle's index in the batch, a seed that stays the particle's
+};
+
 /// One particle system that has particles to show, or is emitting.
 struct ParticleDraw {
     SlotId system;
@@ -55,12 +76,15 @@ struct ParticleDraw {
     bool playing = false;
     int particleCount = 0;  // particles alive now
     float playTime = 0;     // seconds of game time since Play, for a back end that animates them
+    float lifetime = 5;     // every particle's lifetime
+    std::span<const ParticleBatch> batches;  // the live particles, oldest first
 };
 
 struct RenderFrame {
     int frame = 0;
-    double time = 0;            // scaled game time
-    const CameraView* camera = nullptr;  // null when no camera is on
+    double time = 0;                               // scaled game time
+    const CameraView* camera = nullptr;            // null when no camera is on
+    const EnvironmentView* environment = nullptr;  // null: the back end's defaults
     std::span<const DrawItem> items;
     std::span<const ParticleDraw> particles;
 };

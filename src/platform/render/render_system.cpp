@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/environment.h"
 #include "platform/render/null_render_backend.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
@@ -27,11 +28,17 @@ RenderSystem::~RenderSystem() {
     for (ParticleSystem* p : particleSystems_) p->inRenderSystem_ = false;
 }
 
-RenderSystem& RenderSystem::Of(Engine& engine) { return *engine.GetSystem<RenderSystem>(); }
+RenderSystem& RenderSystem::Of(Engine& engine) {
+    return *engine.GetSystem<RenderSystem>();
+}
 
-RenderSystem* RenderSystem::Find(Engine& engine) { return engine.GetSystem<RenderSystem>(); }
+RenderSystem* RenderSystem::Find(Engine& engine) {
+    return engine.GetSystem<RenderSystem>();
+}
 
-NullRenderBackend* RenderSystem::Recorder() { return dynamic_cast<NullRenderBackend*>(backend_.get()); }
+NullRenderBackend* RenderSystem::Recorder() {
+    return dynamic_cast<NullRenderBackend*>(backend_.get());
+}
 
 MaterialPtr RenderSystem::LoadMaterial(std::string_view path, std::string& error) {
     auto it = materials_.find(path);
@@ -54,6 +61,34 @@ MaterialPtr RenderSystem::LoadMaterial(std::string_view path) {
     MaterialPtr m = LoadMaterial(path, error);
     if (!m) {
         MaterialEntry& entry = materials_.find(path)->second;
+        if (!std::exchange(entry.reported, true)) Log::Error(error);
+    }
+    return m;
+}
+
+ModelPtr RenderSystem::LoadModel(std::string_view name, std::string& error) {
+    error.clear();
+    if (ModelPtr builtIn = Model::BuiltIn(name)) return builtIn;
+    auto it = models_.find(name);
+    if (it == models_.end()) {
+        ModelEntry entry;
+        if (auto text = Resources::LoadText(name, {".gltf"})) {
+            entry.model = Model::FromGltf(std::string(name), *text, entry.error);
+            if (!entry.model) entry.error = "model " + std::string(name) + ": " + entry.error;
+        } else {
+            entry.error = "no model named '" + std::string(name) + "'";
+        }
+        it = models_.emplace(std::string(name), std::move(entry)).first;
+    }
+    error = it->second.error;
+    return it->second.model;
+}
+
+ModelPtr RenderSystem::LoadModel(std::string_view name) {
+    std::string error;
+    ModelPtr m = LoadModel(name, error);
+    if (!m) {
+        ModelEntry& entry = models_.find(name)->second;
         if (!std::exchange(entry.reported, true)) Log::Error(error);
     }
     return m;
@@ -90,7 +125,18 @@ void RenderSystem::Add(Camera& c) {
     if (std::find(cameras_.begin(), cameras_.end(), &c) == cameras_.end()) cameras_.push_back(&c);
 }
 
-void RenderSystem::Remove(Camera& c) { std::erase(cameras_, &c); }
+void RenderSystem::Remove(Camera& c) {
+    std::erase(cameras_, &c);
+}
+
+void RenderSystem::Add(Environment& e) {
+    if (std::find(environments_.begin(), environments_.end(), &e) == environments_.end())
+        environments_.push_back(&e);
+}
+
+void RenderSystem::Remove(Environment& e) {
+    std::erase(environments_, &e);
+}
 
 void RenderSystem::CloseHoles() {
     size_t w = 0;
@@ -141,12 +187,32 @@ void RenderSystem::Render() {
     }
 
     particles_.clear();
+    particleBatches_.clear();
+    particleBatchStarts_.clear();
     for (ParticleSystem* p : particleSystems_) {
         const bool playing = p->IsPlaying();
         const int count = p->ParticleCount();
         if (!playing && count == 0) continue;
-        particles_.push_back({p->Id(), p->GetGameObject().Id(), WorldMatrix(p->GetTransform()), p->GetMaterial(),
-                              playing, count, p->PlayTime()});
+        particleBatchStarts_.push_back(particleBatches_.size());
+        const double now = p->Now();
+        for (const ParticleSystem::Batch& b : p->batches_)
+            if (b.birth <= now && now < b.birth + p->startLifetime)
+                particleBatches_.push_back({static_cast<float>(now - b.birth), b.count, b.firstSeed});
+        particles_.push_back({p->Id(),
+                              p->GetGameObject().Id(),
+                              WorldMatrix(p->GetTransform()),
+                              p->GetMaterial(),
+                              playing,
+                              count,
+                              p->PlayTime(),
+                              p->startLifetime,
+                              {}});
+    }
+    // The batches are all in place now, so the spans cannot move under the back end.
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        const size_t end = i + 1 < particles_.size() ? particleBatchStarts_[i + 1] : particleBatches_.size();
+        particles_[i].batches = std::span<const ParticleBatch>(particleBatches_)
+                                    .subspan(particleBatchStarts_[i], end - particleBatchStarts_[i]);
     }
 
     const TimeState& time = engine_.GetTime();
@@ -154,6 +220,13 @@ void RenderSystem::Render() {
     frame.frame = time.frameCount;
     frame.time = time.time;
     frame.camera = BuildCamera(cameraView_) ? &cameraView_ : nullptr;
+    frame.environment = nullptr;
+    if (const Environment* env = ActiveEnvironment()) {
+        environmentView_ = {env->Id(),       env->sky,    env->fog,
+                            env->fogStart,   env->fogEnd, env->LightDirection(),
+                            env->lightColor, env->ambient};
+        frame.environment = &environmentView_;
+    }
     frame.items = items_;
     frame.particles = particles_;
     backend_->Draw(frame);

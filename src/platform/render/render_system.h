@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/render/model.h"
 #include "platform/render/render_backend.h"
 
 namespace qb {
 
 class Camera;
+class Environment;
 class NullRenderBackend;
 class ParticleSystem;
 class Renderer;
@@ -49,9 +51,16 @@ public:
     MaterialPtr LoadMaterial(std::string_view path, std::string& error);
     /// The same, with one log line per failing path instead of the reason.
     MaterialPtr LoadMaterial(std::string_view path);
+    /// The model a mesh name stands for (a built-in shape or a glTF resource), read once; null with
+    /// the reason in `error` when it names nothing or the file is malformed.
+    ModelPtr LoadModel(std::string_view name, std::string& error);
+    /// The same, with one log line per failing name instead of the reason.
+    ModelPtr LoadModel(std::string_view name);
 
     /// The first enabled camera on an active object, in the order cameras were enabled; null for none.
     Camera* MainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
+    /// The first enabled environment on an active object, in the order they were enabled; null for none.
+    Environment* ActiveEnvironment() const { return environments_.empty() ? nullptr : environments_.front(); }
     /// Renderers on screen now (enabled, on active objects).
     size_t RendererCount() const { return renderers_.size() - holes_; }
 
@@ -62,6 +71,7 @@ private:
     friend class Renderer;
     friend class ParticleSystem;
     friend class Camera;
+    friend class Environment;
 
     struct RendererEntry {
         Renderer* renderer;  // null for a renderer that left; the slot is closed at the next frame
@@ -73,6 +83,11 @@ private:
         std::string error;
         bool reported = false;
     };
+    struct ModelEntry {
+        ModelPtr model;
+        std::string error;
+        bool reported = false;
+    };
 
     void Add(Renderer& r);
     void Remove(Renderer& r);
@@ -80,23 +95,30 @@ private:
     void Remove(ParticleSystem& p);
     void Add(Camera& c);
     void Remove(Camera& c);
+    void Add(Environment& e);
+    void Remove(Environment& e);
     void CloseHoles();
     bool BuildCamera(CameraView& view) const;
 
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;
     std::map<std::string, MaterialEntry, std::less<>> materials_;  // failed paths are kept as null
+    std::map<std::string, ModelEntry, std::less<>> models_;        // the same for models
 
     // Kept in the order they joined, so frames list them in a stable order.
     std::vector<RendererEntry> renderers_;
     size_t holes_ = 0;
     std::vector<ParticleSystem*> particleSystems_;
     std::vector<Camera*> cameras_;
+    std::vector<Environment*> environments_;
 
     // Reused every frame.
     std::vector<DrawItem> items_;
     std::vector<ParticleDraw> particles_;
+    std::vector<ParticleBatch> particleBatches_;
+    std::vector<size_t> particleBatchStarts_;
     CameraView cameraView_;
+    EnvironmentView environmentView_;
 };
 
 }  // namespace qb

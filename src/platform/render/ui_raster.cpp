@@ -123,7 +123,8 @@ void DrawImage(Target& t, const UiDrawItem& item, const Image& image, const UiRa
 
 /// The text's lines: its own line breaks, then breaks at spaces where a line would pass maxWidth.
 /// A word longer than the width keeps a line of its own.
-std::vector<std::u32string> WrapLines(const Font& font, const std::u32string& text, float px, float maxWidth) {
+std::vector<std::u32string> WrapLines(const Font& font, const std::u32string& text, float px,
+                                      float maxWidth) {
     std::vector<std::u32string> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -158,7 +159,8 @@ void DrawText(Target& t, const UiDrawItem& item, const Text& text, const Font& f
     const std::vector<std::u32string> lines = WrapLines(font, DecodeUtf8(text.text), px, r.width);
     // TextAnchor runs row by row from the upper left: the column and the row of the anchor.
     const int anchor = static_cast<int>(text.Alignment());
-    const float alignX = static_cast<float>(anchor % 3) * 0.5f, alignY = static_cast<float>(anchor / 3) * 0.5f;
+    const float alignX = static_cast<float>(anchor % 3) * 0.5f,
+                alignY = static_cast<float>(anchor / 3) * 0.5f;
     const float lineHeight = font.LineHeight(px), ascent = font.Ascent(px);
     const float blockHeight = ascent + font.Descent(px) + lineHeight * static_cast<float>(lines.size() - 1);
     // From here y runs down from the image's top, as the glyph bitmaps do.
@@ -239,8 +241,13 @@ FrameImage UiRaster::Draw(int width, int height) {
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
     for (size_t i = 0; i < image.rgb.size(); i += 3) std::copy(clear, clear + 3, &image.rgb[i]);
 
+    DrawOver(image);
+    return image;
+}
+
+void UiRaster::DrawOver(FrameImage& image) {
     const Device& device = engine_.GetDevice();
-    if (image.rgb.empty() || device.ScreenWidth() <= 0 || device.ScreenHeight() <= 0) return image;
+    if (image.rgb.empty() || device.ScreenWidth() <= 0 || device.ScreenHeight() <= 0) return;
     Target target{image, static_cast<float>(image.width) / static_cast<float>(device.ScreenWidth()),
                   static_cast<float>(image.height) / static_cast<float>(device.ScreenHeight())};
     for (const UiDrawItem& item : UiDrawList(engine_)) {
@@ -250,7 +257,6 @@ FrameImage UiRaster::Draw(int width, int height) {
             if (const Font* font = FontFor(*text)) DrawText(target, item, *text, *font);
         }
     }
-    return image;
 }
 
 FrameImage UiRaster::ReadFrame() {

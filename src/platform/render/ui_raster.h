@@ -24,13 +24,16 @@ class Text;
 
 class UiRaster : public FrameSource {
 public:
-    static inline const std::filesystem::path DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    static inline const std::filesystem::path DEFAULT_FONT =
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
     explicit UiRaster(Engine& engine, std::filesystem::path defaultFont = DEFAULT_FONT);
     ~UiRaster() override;
 
     /// The interface at width × height pixels: the screen's layout stretched over the image.
     FrameImage Draw(int width, int height);
+    /// The interface drawn over a picture of the scene, stretched over it as Draw does.
+    void DrawOver(FrameImage& image);
     /// The interface at the current resolution, the size a capture writes.
     FrameImage ReadFrame() override;
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/render/camera.h"
+#include "platform/render/environment.h"
 #include "platform/render/null_render_backend.h"
 #include "platform/render/render_system.h"
 #include "support/harness.h"
@@ -30,7 +31,8 @@ TEST(Camera, ADisabledMainCameraHandsOverToTheNextInTheOrderEnabled) {
     };
     const Case cases[] = {
         {"camera disabled", [](Camera& c, bool on) { c.SetEnabled(on); }},
-        {"parent inactive", [](Camera& c, bool on) { c.GetTransform().Parent()->GetGameObject().SetActive(on); }},
+        {"parent inactive",
+         [](Camera& c, bool on) { c.GetTransform().Parent()->GetGameObject().SetActive(on); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -89,6 +91,39 @@ TEST(Camera, TheFrameLooksThroughTheMainCamera) {
         const float z = p.At(2, 2) * depth + p.At(2, 3), w = p.At(3, 2) * depth + p.At(3, 3);
         EXPECT_NEAR(z / w, ndc, 1e-4f) << "depth " << depth;
     }
+}
+
+}  // namespace
+}  // namespace qb
+
+namespace qb {
+namespace {
+
+TEST(Environment, TheFirstEnabledEnvironmentLightsTheFrame) {
+    test::Harness h;
+    auto* rec = RenderSystem::Of(h.GetEngine()).Recorder();
+    h.LoadSceneJson(R"({"objects": [
+        {"name": "Dusk", "components": [{"type": "Environment", "sky": [0.1, 0.1, 0.3], "fog": [0.3, 0.2, 0.4],
+            "fogStart": 10, "fogEnd": 40, "lightRotation": [90, 0, 0], "lightColor": [1, 0.5, 0.2],
+            "ambient": [0.2, 0.2, 0.3]}]},
+        {"name": "Noon", "components": [{"type": "Environment"}]}]})");
+    h.Step();
+    ASSERT_TRUE(rec->LastFrame().environment.has_value());
+    const EnvironmentView& e = *rec->LastFrame().environment;
+    EXPECT_EQ(e.sky, (Color{0.1f, 0.1f, 0.3f, 1}));
+    EXPECT_EQ(e.fog, (Color{0.3f, 0.2f, 0.4f, 1}));
+    EXPECT_EQ(e.fogStart, 10);
+    EXPECT_EQ(e.fogEnd, 40);
+    EXPECT_NEAR(Distance(e.lightDirection, {0, -1, 0}), 0, 1e-5f) << "pitched 90 degrees: straight down";
+    EXPECT_EQ(e.lightColor, (Color{1, 0.5f, 0.2f, 1}));
+
+    h.Find("Dusk").SetActive(false);
+    h.Step();
+    ASSERT_TRUE(rec->LastFrame().environment.has_value());
+    EXPECT_EQ(rec->LastFrame().environment->fogEnd, Environment().fogEnd) << "the next one takes over";
+    h.Find("Noon").SetActive(false);
+    h.Step();
+    EXPECT_FALSE(rec->LastFrame().environment.has_value());
 }
 
 }  // namespace

@@ -57,6 +57,28 @@ TEST_F(Particles, ConfettiBurstsAtItsTimesThenEndsAfterItsDuration) {
     EXPECT_EQ(rec_.Particles(confetti), nullptr) << "nothing left to show";
 }
 
+// A back end animates each particle from its batch's age and its own seed, so both are in the frame:
+// the batches of the two bursts with their ages, and seeds that count on across bursts.
+TEST_F(Particles, TheFrameCarriesEachBatchWithItsAgeAndSeeds) {
+    ParticleSystem& confetti = Confetti();
+    confetti.Play();
+    h_.Step(75);
+    const ParticleDraw* drawn = rec_.Particles(confetti);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->lifetime, 10);
+    ASSERT_EQ(drawn->batches.size(), 2u);
+    EXPECT_NEAR(drawn->batches[0].age, 1.25f, 1e-3f);
+    EXPECT_EQ(drawn->batches[0].count, 50);
+    EXPECT_EQ(drawn->batches[0].firstSeed, 0u);
+    EXPECT_NEAR(drawn->batches[1].age, 0.25f, 1e-3f);
+    EXPECT_EQ(drawn->batches[1].count, 30);
+    EXPECT_EQ(drawn->batches[1].firstSeed, 50u);
+    confetti.Emit(4);
+    h_.Step(1);
+    ASSERT_EQ(rec_.Particles(confetti)->batches.size(), 3u);
+    EXPECT_EQ(rec_.Particles(confetti)->batches[2].firstSeed, 80u);
+}
+
 TEST_F(Particles, StopEndsTheEmissionAndPlayStartsAgain) {
     ParticleSystem& confetti = Confetti();
     confetti.Play();

@@ -213,4 +213,13 @@ std::string OffscreenContext::Renderer() const {
     return name ? name : "";
 }
 
+void OffscreenContext::Finish() {
+    glFinish();
+}
+
+void BindWindowFramebuffer(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}
+
 }  // namespace qb

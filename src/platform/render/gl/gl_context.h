@@ -24,6 +24,9 @@ std::string_view GlslHeader(GlDialect dialect);
 unsigned CompileProgram(GlDialect dialect, std::string_view vertexBody, std::string_view fragmentBody,
                         std::string& error);
 
+/// Draws go to the current context's own framebuffer (a window's) from now on, over all of it.
+void BindWindowFramebuffer(int width, int height);
+
 /// An RGBA picture, rows from the top, 8 bits a channel.
 struct Pixels {
     int width = 0, height = 0;
@@ -67,6 +70,8 @@ public:
     bool MakeCurrent();
     /// The driver's renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)").
     std::string Renderer() const;
+    /// Waits until everything asked of the context so far is done.
+    void Finish();
 
 private:
     OffscreenContext() = default;

@@ -1,0 +1,214 @@
+#include "platform/render/model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#include <tiny_gltf.h>
+
+#include "support/harness.h"
+
+namespace qb {
+namespace {
+
+/// A glTF model with one buffer holding the given floats and then the given indices.
+struct GltfBuilder {
+    tinygltf::Model model;
+
+    GltfBuilder() {
+        model.asset.version = "2.0";
+        model.buffers.emplace_back();
+        model.scenes.emplace_back();
+        model.defaultScene = 0;
+    }
+
+    int AddFloats(const std::vector<float>& values, int type) {
+        return AddAccessor(values.data(), values.size() * 4, TINYGLTF_COMPONENT_TYPE_FLOAT, type,
+                           values.size() / static_cast<size_t>(tinygltf::GetNumComponentsInType(type)));
+    }
+    int AddIndices(const std::vector<uint16_t>& values) {
+        return AddAccessor(values.data(), values.size() * 2, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                           TINYGLTF_TYPE_SCALAR, values.size());
+    }
+    int AddAccessor(const void* data, size_t bytes, int componentType, int type, size_t count) {
+        auto& buffer = model.buffers[0].data;
+        while (buffer.size() % 4) buffer.push_back(0);
+        tinygltf::BufferView view;
+        view.buffer = 0;
+        view.byteOffset = buffer.size();
+        view.byteLength = bytes;
+        buffer.insert(buffer.end(), static_cast<const unsigned char*>(data),
+                      static_cast<const unsigned char*>(data) + bytes);
+        model.bufferViews.push_back(view);
+        tinygltf::Accessor a;
+        a.bufferView = static_cast<int>(model.bufferViews.size()) - 1;
+        a.componentType = componentType;
+        a.type = type;
+        a.count = count;
+        model.accessors.push_back(a);
+        return static_cast<int>(model.accessors.size()) - 1;
+    }
+    /// A mesh of one triangle primitive; returns the primitive to adjust.
+    tinygltf::Primitive& AddTriangleMesh(const std::vector<float>& positions,
+                                         const std::vector<uint16_t>& indices) {
+        tinygltf::Primitive p;
+        p.mode = TINYGLTF_MODE_TRIANGLES;
+        p.attributes["POSITION"] = AddFloats(positions, TINYGLTF_TYPE_VEC3);
+        std::vector<float> normals;
+        for (size_t i = 0; i < positions.size() / 3; ++i) normals.insert(normals.end(), {0, 0, 1});
+        p.attributes["NORMAL"] = AddFloats(normals, TINYGLTF_TYPE_VEC3);
+        if (!indices.empty()) p.indices = AddIndices(indices);
+        model.meshes.emplace_back();
+        model.meshes.back().primitives.push_back(p);
+        return model.meshes.back().primitives.back();
+    }
+    int AddNode(int mesh, std::vector<double> translation = {}) {
+        tinygltf::Node n;
+        n.mesh = mesh;
+        n.translation = std::move(translation);
+        model.nodes.push_back(n);
+        return static_cast<int>(model.nodes.size()) - 1;
+    }
+    std::string Text() const {
+        std::ostringstream out;
+        tinygltf::TinyGLTF writer;
+        EXPECT_TRUE(writer.WriteGltfSceneToStream(&model, out, false, false));
+        return out.str();
+    }
+};
+
+/// The side a triangle's front faces, by the engine's rule.
+Vec3 Facing(const SubMesh& m, size_t triangle) {
+    const Vec3 a = m.vertices[m.indices[triangle * 3]].position,
+               b = m.vertices[m.indices[triangle * 3 + 1]].position,
+               c = m.vertices[m.indices[triangle * 3 + 2]].position;
+    return Cross(b - a, c - a);
+}
+
+TEST(Model, BuiltInShapesFillTheUnitBoxAndFaceOutwards) {
+    for (const char* name : {"Cube", "Quad", "Capsule"}) {
+        SCOPED_TRACE(name);
+        ModelPtr m = Model::BuiltIn(name);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->SubMeshes().size(), 1u);
+        const SubMesh& s = m->SubMeshes()[0];
+        EXPECT_NEAR(m->BoundsMin().x, -0.5f, 1e-5f);
+        EXPECT_NEAR(m->BoundsMax().y, 0.5f, 1e-5f);
+        EXPECT_NEAR(m->BoundsMin().y, -0.5f, 1e-5f);
+        for (size_t t = 0; t < s.indices.size() / 3; ++t) {
+            const Vec3 normal = s.vertices[s.indices[t * 3]].normal;
+            ASSERT_GT(Dot(Facing(s, t), normal), 0) << "triangle " << t << " faces inwards";
+        }
+    }
+    EXPECT_EQ(Model::BuiltIn("Cube")->SubMeshes()[0].indices.size(), 36u);
+    EXPECT_EQ(Model::BuiltIn("Quad")->SubMeshes()[0].vertices[0].normal, (Vec3{0, 0, -1}))
+        << "towards the camera";
+    EXPECT_NEAR(Model::BuiltIn("Capsule")->BoundsMax().z, 0.5f, 1e-5f);
+    EXPECT_EQ(Model::BuiltIn("Models/Cube"), nullptr);
+}
+
+// A triangle seen from the model's front in glTF (counter-clockwise, normal +Z), under a node moved
+// along +X: in engine space X is mirrored, the front still faces +Z, and the winding follows.
+TEST(Model, AGltfFileIsReadIntoEngineSpaceWithItsSubMeshesInWalkOrder) {
+    test::Harness h;
+    GltfBuilder b;
+    tinygltf::Primitive& first = b.AddTriangleMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+    first.attributes["TEXCOORD_0"] = b.AddFloats({0, 0, 1, 0, 0, 1}, TINYGLTF_TYPE_VEC2);
+    tinygltf::Material red;
+    red.pbrMetallicRoughness.baseColorFactor = {1, 0, 0, 1};
+    b.model.materials.push_back(red);
+    b.model.meshes[0].primitives[0].material = 0;
+    b.AddTriangleMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {});  // no indices: three vertices in order
+    const int parent = b.AddNode(0, {2, 0, 0});
+    const int child = b.AddNode(1, {0, 3, 0});
+    b.model.nodes[static_cast<size_t>(parent)].children.push_back(child);
+    b.model.scenes[0].nodes.push_back(parent);
+    h.AddResource("Models/Thing.gltf", b.Text());
+
+    std::string error;
+    ModelPtr m = Model::Load("Models/Thing", error);
+    ASSERT_NE(m, nullptr) << error;
+    ASSERT_EQ(m->SubMeshes().size(), 2u);
+    const SubMesh& s0 = m->SubMeshes()[0];
+    ASSERT_EQ(s0.vertices.size(), 3u);
+    EXPECT_EQ(s0.vertices[1].position, (Vec3{-3, 0, 0})) << "moved by its node, then mirrored";
+    EXPECT_EQ(s0.vertices[0].normal, (Vec3{0, 0, 1}));
+    EXPECT_EQ(s0.vertices[1].uv.x, 1);
+    EXPECT_GT(Facing(s0, 0).z, 0) << "the front keeps facing the model's front";
+    ASSERT_TRUE(s0.baseColor.has_value());
+    EXPECT_EQ(*s0.baseColor, (Color{1, 0, 0, 1}));
+    const SubMesh& s1 = m->SubMeshes()[1];
+    EXPECT_EQ(s1.vertices[2].position, (Vec3{-2, 4, 0})) << "the child's transform under its parent's";
+    EXPECT_EQ(s1.indices.size(), 3u);
+    EXPECT_FALSE(s1.baseColor.has_value());
+    EXPECT_EQ(m->BoundsMin(), (Vec3{-3, 0, 0}));
+    EXPECT_EQ(m->BoundsMax(), (Vec3{-2, 4, 0}));
+    EXPECT_EQ(Model::Load("Models/Thing"), m) << "read once per engine";
+    EXPECT_EQ(Model::Load("Cube"), Model::BuiltIn("Cube"));
+}
+
+TEST(Model, AMissingOrMalformedFileIsRefusedWithItsReason) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> file;  // empty: no file at all
+        const char* reason;
+    };
+    auto triangle = [](const std::function<void(GltfBuilder&)>& spoil,
+                       const std::function<void(nlohmann::json&)>& spoilText = {}) {
+        return [spoil, spoilText] {
+            GltfBuilder b;
+            b.AddTriangleMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+            b.model.scenes[0].nodes.push_back(b.AddNode(0));
+            spoil(b);
+            if (!spoilText) return b.Text();
+            nlohmann::json doc = nlohmann::json::parse(b.Text());
+            spoilText(doc);
+            return doc.dump();
+        };
+    };
+    const Case cases[] = {
+        {"missing", {}, "no model named 'Models/missing'"},
+        {"json", [] { return std::string("{\"asset\": {\"version\": \"2.0\"}, "); }, "model Models/json: "},
+        {"noPosition",
+         triangle([](GltfBuilder& b) { b.model.meshes[0].primitives[0].attributes.erase("POSITION"); }),
+         "no POSITION"},
+        {"noNormal",
+         triangle([](GltfBuilder& b) { b.model.meshes[0].primitives[0].attributes.erase("NORMAL"); }),
+         "no NORMAL"},
+        {"index", triangle([](GltfBuilder& b) {
+             const uint16_t bad[3] = {0, 1, 7};
+             auto& data = b.model.buffers[0].data;
+             std::memcpy(&data[b.model.bufferViews[2].byteOffset], bad, sizeof bad);
+         }),
+         "index 7 out of range (3 vertices)"},
+        {"pastEnd", triangle([](GltfBuilder& b) { b.model.accessors[0].count = 1000; }),
+         "POSITION: reaches past the end of its buffer"},
+        {"cycle", triangle([](GltfBuilder& b) { b.model.nodes[0].children.push_back(0); }),
+         "is its own ancestor"},
+        {"outside",
+         triangle([](GltfBuilder&) {},
+                  [](nlohmann::json& doc) { doc["buffers"][0]["uri"] = "../secret.bin"; }),
+         "buffers must be embedded"},
+        {"points",
+         triangle([](GltfBuilder& b) { b.model.meshes[0].primitives[0].mode = TINYGLTF_MODE_POINTS; }),
+         "no triangles"},
+    };
+    test::Harness h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("Models/") + c.name;
+        if (c.file) h.AddResource(name + ".gltf", c.file());
+        std::string error;
+        EXPECT_EQ(Model::Load(name, error), nullptr);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace qb
