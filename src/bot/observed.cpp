@@ -40,8 +40,8 @@ void ObserveServices(EngineConfig& config, ObservedAnalytics** analytics) {
     config.platform.services = [analytics](Engine& engine) {
         auto observed = std::make_unique<ObservedAnalytics>(engine.Events());
         *analytics = observed.get();
-        return std::make_unique<Services>(std::make_unique<SimulatedAds>(engine.Events()),
-                                          std::move(observed), std::make_unique<SimulatedGameAnalytics>(),
+        return std::make_unique<Services>(std::make_unique<SimulatedAds>(engine), std::move(observed),
+                                          std::make_unique<SimulatedGameAnalytics>(),
                                           std::make_unique<SimulatedStoreReview>());
     };
 }
