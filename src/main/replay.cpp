@@ -88,6 +88,7 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
     config.platform.input = [recording] { return std::make_unique<ReplayInput>(recording); };
     Engine engine(std::move(config));
     options.ApplyOverlays(engine);
+    options.ApplyAdOptions(engine);
     engine.GetRandom().Seed(header.seed);
     if (!engine.LoadSceneNow("Boot", &error)) {
         std::fprintf(stderr, "replay: the Boot scene does not load: %s\n", error.c_str());

@@ -288,7 +288,7 @@ void SimulatedAds::OpenPanel(Showing showing) {
 
     // Full screen and a raycast target: touches meant for the game below stop here.
     GameObject& background = e.CreateObject("TestAdBackground", &root.GetTransform());
-    background.AddComponent<Image>().color = {0.07f, 0.08f, 0.12f, 0.97f};
+    background.AddComponent<Image>().color = {0.07f, 0.08f, 0.12f, 1};
 
     Label(Element(e, "TestAdTitle", background, {0.5f, 0.5f}, {0, 320}, {960, 160}), "TEST ADVERTISEMENT", 76,
           Color::White());
