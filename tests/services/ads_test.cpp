@@ -68,6 +68,25 @@ TEST_F(AdHandlers, TwoFailuresReportedTogetherLeaveTwoRetriesAndBothRun) {
         << "interstitial failures log nothing";
 }
 
+TEST_F(AdHandlers, AnInterstitialShownAtALevelOpeningResetsItsCounterWithoutAReadyReport) {
+    Singleton& gm = Boot();
+    Ads().Emit(InterstitialLoadFailed{});
+    Ads().Emit(InterstitialLoadFailed{});
+    h.Step();
+    ASSERT_EQ(gm.adInterRetryAttempt, 2);
+    gm.showInterstitial = true;
+    Ads().interstitialReady = true;
+    gm.OpenLevel();
+    EXPECT_EQ(gm.adInterRetryAttempt, 0);
+    EXPECT_EQ(Taken(), (Calls{"ads.IsInterstitialReady", "ads.ShowInterstitial",
+                              "analytics.LogEvent(fs_show, state=attempt)", "ads.LoadBanner",
+                              "analytics.LogEvent(banner_show, state=attempt)"}));
+    // Showing it does not clear the flag: a repeat of the level shows another.
+    h.Step(2);
+    gm.OpenLevel();
+    EXPECT_EQ(Taken()[1], "ads.ShowInterstitial");
+}
+
 TEST(AdBackOff, StaysAtSixtyFourSecondsHoweverManyFailuresCame) {
     const std::pair<int, float> cases[] = {{1, 2.0f}, {3, 8.0f}, {6, 64.0f}, {7, 64.0f}, {2147483647, 64.0f}};
     for (auto [attempt, seconds] : cases)
