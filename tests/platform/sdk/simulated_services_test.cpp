@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sdk/services.h"
-#include "platform/ui/event_system.h"
+#include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "support/harness.h"
 #include "support/sdk_events.h"
@@ -95,18 +95,25 @@ TEST_F(SimulatedAdsTest, AnInterstitialLoadsInItsTimeShowsTheTestAdAndClosesByIt
     EXPECT_EQ(ads.Panel(), nullptr);
 }
 
-TEST_F(SimulatedAdsTest, TheTestAdCoversTheScreenAndTakesEveryTouch) {
+TEST_F(SimulatedAdsTest, TheTestAdCoversTheScreenTakesEveryTouchAndOutlivesTheScene) {
     h.LoadSceneJson(R"({"objects": [{"name": "Game", "components": [{"type": "Canvas"}], "children": [
         {"name": "Play", "components": [{"type": "RectTransform", "sizeDelta": [1080, 1920]}, {"type": "Image"},
                                          {"type": "Button"}]}]}]})");
+    int played = 0;
+    h.Find("Play").GetComponent<Button>()->onClick.AddListener([&played] { ++played; });
     Start({});
-    Reported();
+    h.Step(2);
+    test::TapAt(h, {540, 960});
+    ASSERT_EQ(played, 1);
     ads.ShowRewardedVideo();
     h.Step();
     ASSERT_NE(ads.Panel(), nullptr);
+    for (Vec2 at : {Vec2{540, 960}, Vec2{10, 10}, Vec2{1070, 1900}}) test::TapAt(h, at);
+    EXPECT_EQ(played, 1) << "the game below gets no touch";
+
     h.LoadSceneJson(R"({"objects": []})", "Next");
     EXPECT_NE(ads.Panel(), nullptr) << "the advertisement stays over a scene load";
-    EXPECT_TRUE(EventSystem::IsPointOverUI({540, 960}));
+    EXPECT_NE(h.GetEngine().Find("TestAdCloseButton"), nullptr);
 }
 
 TEST_F(SimulatedAdsTest, ARewardedVideoCountsDownToItsRewardAndLoadsTheNextOnceClosed) {
