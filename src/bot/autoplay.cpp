@@ -8,6 +8,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/text.h"
 #include "runner/main_character.h"
 
 namespace qb {
@@ -161,6 +162,17 @@ void Autoplay::Observe() {
     outcome_ = o;
 }
 
+bool Autoplay::CloseAdvertisement() {
+    // The simulated service's test advertisement covers the screen until its close button is tapped;
+    // a rewarded video is watched to its reward first.
+    if (!engine_.Find("TestAdCloseButton")) return false;
+    if (GameObject* countdown = engine_.Find("TestAdCountdown"))
+        if (Text* label = countdown->GetComponent<Text>(); label && label->text != "Reward earned")
+            return true;
+    Hold({});
+    return TapButton("TestAdCloseButton");
+}
+
 void Autoplay::BeforeFrame() {
     if (engine_.SceneLoadPending()) return;
     Observe();
@@ -169,6 +181,7 @@ void Autoplay::BeforeFrame() {
         fingerDown_ = false;
         return;
     }
+    if (tapFrames_ == 0 && CloseAdvertisement()) return;
     HUD* hud = HUD::Instance();
     Singleton* gm = Singleton::Instance();
     MainCharacter* runner = MainCharacter::Instance();

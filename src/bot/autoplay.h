@@ -48,6 +48,8 @@ private:
     std::string LookAhead() const;
     void Hold(const std::string& button);
     bool TapButton(const std::string& name);
+    /// Taps the test advertisement's close button while one shows; true while one shows.
+    bool CloseAdvertisement();
     void Observe();
     bool Stuck(const MainCharacter& runner);
 

@@ -39,7 +39,7 @@ nlohmann::ordered_json Fields(Engine& engine, const std::string& typeName) {
 void ObserveServices(EngineConfig& config, ObservedServices* observed) {
     config.platform.services = [observed](Engine& engine) {
         auto analytics = std::make_unique<ObservedAnalytics>(engine.Events());
-        auto ads = std::make_unique<ObservedAds>(engine.Events());
+        auto ads = std::make_unique<ObservedAds>(engine);
         observed->analytics = analytics.get();
         observed->ads = ads.get();
         return std::make_unique<Services>(std::move(ads), std::move(analytics),

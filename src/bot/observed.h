@@ -58,6 +58,10 @@ public:
         Note("ShowInterstitial");
         SimulatedAds::ShowInterstitial();
     }
+    void ShowRewardedVideo() override {
+        Note("ShowRewardedVideo");
+        SimulatedAds::ShowRewardedVideo();
+    }
     void SetPaused(bool paused) override {
         Note(std::string("SetPaused(") + (paused ? "true" : "false") + ")");
         SimulatedAds::SetPaused(paused);

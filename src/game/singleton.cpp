@@ -35,6 +35,11 @@ void Singleton::Reflect(TypeBuilder<Singleton>& t) {
     // The game's state, for scenarios and state dumps to read; the Boot scene sets none of it.
     t.Field("gamePaused", &Singleton::gamePaused)
         .Field("showInterstitial", &Singleton::showInterstitial)
+        .Field("ratePopUp", &Singleton::ratePopUp)
+        .Field("rated", &Singleton::rated)
+        .Field("adBannerRetryAttempt", &Singleton::adBannerRetryAttempt)
+        .Field("adInterRetryAttempt", &Singleton::adInterRetryAttempt)
+        .Field("adRewardedRetryAttempt", &Singleton::adRewardedRetryAttempt)
         .Field("currentLevel", &Singleton::currentLevel)
         .Field("currentLevelReal", &Singleton::currentLevelReal)
         .Field("coins", &Singleton::coins)
@@ -144,6 +149,7 @@ void Singleton::TryUnlockBrick() {
 void Singleton::InitAds() {
     Sdk().Ads().SetConsent(agreed);
     Sdk().Ads().Init(AD_APP_KEY);
+    SubscribeAdEvents();
     LoadInterstitial();
     ShowBanner();
 }

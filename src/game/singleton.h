@@ -8,6 +8,7 @@
 
 #include "game/settings.h"
 #include "platform/core/object.h"
+#include "platform/sdk/events.h"
 
 namespace qb {
 
@@ -73,6 +74,33 @@ public:
     void ShowBanner();
     void LoadInterstitial();
     void InitAnalytics();
+    /// The delayed step after a report that no rewarded video is available. The advertising service keeps
+    /// its rewarded videos loaded by itself, so there is nothing to ask it for.
+    void LoadRewarded() {}
+    /// The wait before retrying after the counter has been raised to `attempt`: 2^min(6, attempt) seconds.
+    static double RetryDelay(int attempt);
+
+    // The advertising service's events, subscribed by InitAds (services/ads.cpp).
+    void BannerAdLoadedEvent(const BannerLoaded& e);
+    void BannerAdLoadFailedEvent(const BannerLoadFailed& e);
+    void BannerAdClickedEvent(const BannerClicked& e);
+    void BannerAdScreenPresentedEvent(const BannerScreenPresented& e);
+    void BannerAdScreenDismissedEvent(const BannerScreenDismissed& e);
+    void BannerAdLeftApplicationEvent(const BannerLeftApplication& e);
+    void InterstitialAdReadyEvent(const InterstitialReady& e);
+    void InterstitialAdLoadFailedEvent(const InterstitialLoadFailed& e);
+    void InterstitialAdShowSucceededEvent(const InterstitialShowSucceeded& e);
+    void InterstitialAdShowFailedEvent(const InterstitialShowFailed& e);
+    void InterstitialAdClickedEvent(const InterstitialClicked& e);
+    void InterstitialAdOpenedEvent(const InterstitialOpened& e);
+    void InterstitialAdClosedEvent(const InterstitialClosed& e);
+    void RewardedVideoAdOpenedEvent(const RewardedVideoOpened& e);
+    void RewardedVideoAdClosedEvent(const RewardedVideoClosed& e);
+    void RewardedVideoAvailabilityChangedEvent(const RewardedVideoAvailabilityChanged& e);
+    void RewardedVideoAdStartedEvent(const RewardedVideoStarted& e);
+    void RewardedVideoAdEndedEvent(const RewardedVideoEnded& e);
+    void RewardedVideoAdRewardedEvent(const RewardedVideoRewarded& e);
+    void RewardedVideoAdShowFailedEvent(const RewardedVideoShowFailed& e);
 
     static void Reflect(TypeBuilder<Singleton>& t);
     void Awake() override;
@@ -97,6 +125,8 @@ private:
     /// for a file that does not read and one for values out of bounds.
     SaveRead ReadSaveFile(Save& record);
     void RequestStoreReview();
+    /// Subscribes the twenty advertising handlers; again adds nothing.
+    void SubscribeAdEvents();
     void LowerResolution();
     /// Forces the save file to disk if a save happened since the last time.
     void FlushSave();

@@ -40,6 +40,7 @@ void SetUniformScale(GameObject* object, float scale) {
 
 void HUD::Reflect(TypeBuilder<HUD>& t) {
     t.Field("state", &HUD::state)
+        .Field("adRewardedState", &HUD::adRewardedState)
         .Field("showedPickedBricks", &HUD::showedPickedBricks)
         .Field("progress", &HUD::progress)
         .Field("progressEnv", &HUD::progressEnv)
@@ -59,6 +60,7 @@ void HUD::Reflect(TypeBuilder<HUD>& t) {
         .Method("ShowMessage", &HUD::ShowMessage)
         .Method("OnRepeatPressed", &HUD::OnRepeatPressed)
         .Method("OnSkipPressed", &HUD::OnSkipPressed)
+        .Method("RewardedAdSuccess", &HUD::RewardedAdSuccess)
         .StaticInstance([]() -> Component* { return HUD::Instance(); });
 }
 
@@ -154,6 +156,12 @@ void HUD::WireButton(Button& button) {
         button.onClick.AddListener(Call(this, &HUD::OnPickPressed, "Color"));
     } else if (name == "BrickPick") {
         button.onClick.AddListener(Call(this, &HUD::OnPickPressed, "Brick"));
+    } else if (name == "GetBonusCoinsButton") {
+        button.onClick.AddListener(Call(this, &HUD::OnGetBonusCoinsPressed));
+    } else if (name == "NoBonusButton") {
+        button.onClick.AddListener(Call(this, &HUD::OnNoBonusPressed));
+    } else if (name == "SkipLevelButton") {
+        button.onClick.AddListener(Call(this, &HUD::OnSkipLevelPressed));
     }
     buttonDict.emplace(name, Ref<Button>(&button));
 }
@@ -182,7 +190,10 @@ void HUD::RegisterPickButtons() {
     SetActive(pick, true);
     // Neither gets the tap sound; the buy button's listener is set each time the pick screen opens.
     if (GameObject* o = GameObject::Find("Pick/PickBottom/PickButtons/Buttons/GetDiamonds50Button"))
-        if (auto* b = o->GetComponent<Button>()) buttonDict.emplace("GetDiamonds50Button", Ref<Button>(b));
+        if (auto* b = o->GetComponent<Button>()) {
+            b->onClick.AddListener(Call(this, &HUD::OnGetDiamonds50Pressed));
+            buttonDict.emplace("GetDiamonds50Button", Ref<Button>(b));
+        }
     if (GameObject* o = GameObject::Find("Pick/PickBottom/PickButtons/Buttons/BuyButton"))
         if (auto* b = o->GetComponent<Button>()) buttonDict.emplace("BuyButton", Ref<Button>(b));
     SetActive(pick, false);

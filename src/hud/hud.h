@@ -9,6 +9,7 @@
 //   hud_settings.cpp   sound and vibration toggles, settings panel, pause
 //   shop/pick_screen.cpp   the pick screen: tabs, choosing and buying items
 //   shop/reward.cpp        the reward pop-up's opening and closing
+//   services/rewarded_offers.cpp   the rewarded offers and their grant
 #include <map>
 #include <string>
 #include <string_view>
@@ -84,6 +85,15 @@ public:
     void OnRepeatPressed();
     void OnSkipPressed();
 
+    // Rewarded offers.
+    void OnGetBonusCoinsPressed();
+    void OnNoBonusPressed();
+    void OnGetDiamonds50Pressed();
+    void OnSkipLevelPressed();
+    /// The advertising service's reward, forwarded by the game manager: grants the pending offer.
+    void OnRewardedAdSuccess();
+    void RewardedAdSuccess();
+
     // Settings and pause.
     void OnSettingsPressed();
     void OnSoundsPressed(bool set);
@@ -124,6 +134,8 @@ private:
     Sequence HideMessageLater();
     Sequence EndOfLevel(bool finished);
     Sequence RepeatLater();
+    /// The 50-coins and skip-level offers: hides the offer's button and asks for a video.
+    void RequestRewardedVideo(std::string_view button, const char* offer);
 
     // Look-ups of registered elements; null (and nothing done) when the scene lacks one.
     Button* FindButton(std::string_view name) const;

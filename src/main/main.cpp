@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
                    "Act as this operating system, for example \"Windows 10\"");
     app.add_flag("--32bit", options.force32Bit, "Act as a 32-bit process");
     app.add_option("--overlay", options.overlays, "Lay this directory over the resources (repeatable)");
+    app.add_option("--ad-fill", options.adFillRate, "Simulated advertising: the chance that a load fills, 0 to 1")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--ad-delay", options.adLoadSeconds, "Simulated advertising: seconds from a load to its report")
+        ->check(CLI::Range(0.0f, 3600.0f));
 
     int benchFrames = 0;
     CLI::Option* benchOption =

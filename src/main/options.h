@@ -20,6 +20,9 @@ struct CommonOptions {
     std::vector<std::filesystem::path> overlays;
     /// sim: the run's input and state hashes are written here (none: not recorded).
     std::filesystem::path recordFile;
+    /// The simulated advertising service's fill rate and load time, over the settings file's.
+    std::optional<double> adFillRate;
+    std::optional<float> adLoadSeconds;
 
     EngineConfig ToEngineConfig() const {
         EngineConfig c;
@@ -32,6 +35,8 @@ struct CommonOptions {
     void ApplyOverlays(Engine& engine) const {
         for (const auto& dir : overlays) engine.AddResourceOverlay(dir);
     }
+    /// Gives the simulated advertising service the options set; after ApplyOverlays, whose settings it reads.
+    void ApplyAdOptions(Engine& engine) const;
 };
 
 class RecordingLog;

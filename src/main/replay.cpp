@@ -107,6 +107,7 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
             return 2;
         }
     }
+    content.ApplyAdOptions(engine);
     engine.GetRandom().Seed(header.seed);
     if (!engine.LoadSceneNow("Boot", &error)) {
         std::fprintf(stderr, "replay: the Boot scene does not load: %s\n", error.c_str());

@@ -71,6 +71,7 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
     {
         Engine engine(std::move(config));
         run.ApplyOverlays(engine);
+        run.ApplyAdOptions(engine);
         if (!engine.LoadSceneNow("Boot", &error)) {
             std::fprintf(stderr, "cannot open the Boot scene: %s\n", error.c_str());
         } else {

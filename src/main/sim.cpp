@@ -51,6 +51,7 @@ std::unique_ptr<Engine> BootEngine(const CommonOptions& options, bool drawInterf
         config.platform.systems.push_back([](Engine& e) { return std::make_unique<GlFrameCapture>(e); });
     auto engine = std::make_unique<Engine>(std::move(config));
     options.ApplyOverlays(*engine);
+    options.ApplyAdOptions(*engine);
     if (recording.log) AttachRecording(*engine, recording);
     // A first run on this machine: the data directory is ours to make.
     std::error_code ec;

@@ -472,9 +472,19 @@ TEST_F(HudPrefab, TheBonusOfferSitsInThePanelItsButtonHides) {
     Bonus* bonus = Bonus::Instance();
     ASSERT_NE(bonus, nullptr);
     ASSERT_NE(bonus->text.Get(), nullptr);
-    EXPECT_EQ(bonus->text->text, "GET " + std::to_string(bonus->bonus * 50));
     ASSERT_NE(bonus->animation.Get(), nullptr);
-    EXPECT_TRUE(bonus->animation->IsPlaying()) << "the offer pulses while the panel shows";
+    EXPECT_FALSE(bonus->animation->IsPlaying()) << "the meter waits for the panel's clip";
+    Wait(0.1);
+    EXPECT_TRUE(bonus->animation->IsPlaying()) << "the panel's clip starts the meter";
+
+    // The meter sweeps across its marks and back; the offer always reads what it shows.
+    std::set<int> steps;
+    for (int frame = 0; frame < 150; ++frame) {
+        h.Step();
+        steps.insert(bonus->bonus);
+        ASSERT_EQ(bonus->text->text, "GET " + std::to_string(bonus->bonus * 50)) << "frame " << frame;
+    }
+    EXPECT_EQ(steps, (std::set<int>{2, 3, 4, 5}));
 
     // Taking the offer hides the parent of the Bonus object's parent: the offers go, a way on stays.
     GameObject& panel = bonus->GetTransform().Parent()->Parent()->GetGameObject();

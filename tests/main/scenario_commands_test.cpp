@@ -51,6 +51,8 @@ TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
         {"coin_saves_at_once.scenario", 0, "steps held"},
         {"hit_with_twelve_bricks.scenario", 0, "steps held", true},
         {"finish_with_held_buttons.scenario", 0, "steps held"},
+        {"test_ad_after_a_finish.scenario", 0, "steps held"},
+        {"bonus_video_grants_the_meter.scenario", 0, "steps held"},
         {"key_hit_on_windows.scenario", 0, "steps held"},
         {"key_ignored_on_android.scenario", 0, "steps held"},
         {"second_finish_line_contact.scenario", 0, "steps held"},

@@ -27,7 +27,8 @@ public:
     std::vector<std::string> TakeCalls() { return log_->Take(); }
     std::vector<std::string> Calls() const { return log_->Lines(); }
 
-    /// Posts any event (an AdLoaded, a WebRequestDone) to the engine's channel; safe from any thread.
+    /// Posts any event (an InterstitialReady, a WebRequestDone) to the engine's channel; safe from any
+    /// thread.
     template <class E>
     void Emit(E event) {
         events_->Post(std::move(event));

@@ -3,9 +3,9 @@
 // ran on, for tests that check what a service reported and when:
 //
 //   auto& seen = h.GetEngine().CreateObject("Seen").AddComponent<test::SdkEventLog>();
-//   h.Services().Ads().EmitLoaded(AdKind::Interstitial);
+//   h.Services().Ads().Emit(InterstitialReady{});
 //   h.Step();
-//   EXPECT_EQ(seen.lines, (std::vector<std::string>{"loaded interstitial"}));
+//   EXPECT_EQ(seen.lines, (std::vector<std::string>{"interstitial ready"}));
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,12 +21,10 @@ struct SdkEventLog : Component {
 
     void Awake() override;
 
-    void OnAdLoaded(const AdLoaded& e);
-    void OnAdLoadFailed(const AdLoadFailed& e);
-    void OnAdDisplayed(const AdDisplayed& e);
-    void OnAdDisplayFailed(const AdDisplayFailed& e);
-    void OnAdHidden(const AdHidden& e);
-    void OnAdRewardReceived(const AdRewardReceived& e);
+    /// "banner loaded", "interstitial load failed (3 no fill)", "rewarded available", ...: one line per
+    /// advertising event, the name of the event in words.
+    template <class E>
+    void OnAd(const E& e);
     void OnDependencyChecked(const AnalyticsDependencyChecked& e);
     void OnWebRequestDone(const WebRequestDone& e);
 

@@ -3,7 +3,7 @@
 namespace qb {
 
 Services::Services(Engine& engine)
-    : ads_(std::make_unique<SimulatedAds>(engine.Events())),
+    : ads_(std::make_unique<SimulatedAds>(engine)),
       analytics_(std::make_unique<SimulatedAnalytics>(engine.Events())),
       gameAnalytics_(std::make_unique<SimulatedGameAnalytics>()),
       storeReview_(std::make_unique<SimulatedStoreReview>()) {}
@@ -16,5 +16,7 @@ Services::Services(std::unique_ptr<AdService> ads, std::unique_ptr<AnalyticsServ
       storeReview_(std::move(storeReview)) {}
 
 Services& Services::Of(Engine& engine) { return *engine.GetSystem<Services>(); }
+
+void Services::Update() { ads_->Update(); }
 
 }  // namespace qb

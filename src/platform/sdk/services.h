@@ -31,6 +31,9 @@ public:
     GameAnalyticsService& GameAnalytics() { return *gameAnalytics_; }
     StoreReviewService& StoreReview() { return *storeReview_; }
 
+    /// Step 6: services with a clock of their own advance it.
+    void Update() override;
+
 private:
     std::unique_ptr<AdService> ads_;
     std::unique_ptr<AnalyticsService> analytics_;

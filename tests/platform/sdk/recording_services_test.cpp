@@ -23,19 +23,19 @@ protected:
 
 TEST_F(RecordingServicesTest, EmittedEventsArriveAtTheNextFrameInOrder) {
     RecordingAds& ads = h.Services().Ads();
-    ads.EmitLoaded(AdKind::Banner);
-    ads.EmitLoadFailed(AdKind::Interstitial, {7, "no fill"});
-    ads.EmitDisplayed(AdKind::Interstitial);
-    ads.EmitDisplayFailed(AdKind::Rewarded, {3, "expired"});
-    ads.EmitHidden(AdKind::Rewarded);
-    ads.EmitRewardReceived({"DefaultRewardedVideo", "coins", 50});
+    ads.Emit(BannerLoaded{});
+    ads.Emit(InterstitialLoadFailed{{7, "no fill"}});
+    ads.Emit(InterstitialShowSucceeded{});
+    ads.Emit(RewardedVideoShowFailed{{3, "expired"}});
+    ads.Emit(RewardedVideoClosed{});
+    ads.Emit(RewardedVideoRewarded{{"DefaultRewardedVideo", "coins", 50}});
     h.Services().Emit(WebRequestDone{"https://example.test/check.html", false, 0, ""});
     EXPECT_TRUE(seen.lines.empty());
     EXPECT_TRUE(h.Services().Calls().empty()) << "emitting is the service talking, not a call made to it";
     h.Step();
-    EXPECT_EQ(seen.lines, (Lines{"loaded banner", "load failed interstitial (7 no fill)",
-                                 "displayed interstitial", "display failed rewarded (3 expired)",
-                                 "hidden rewarded", "reward DefaultRewardedVideo 50 coins",
+    EXPECT_EQ(seen.lines, (Lines{"banner loaded", "interstitial load failed (7 no fill)",
+                                 "interstitial shown", "rewarded show failed (3 expired)", "rewarded closed",
+                                 "rewarded reward DefaultRewardedVideo 50 coins",
                                  "web https://example.test/check.html error 0 "}));
 }
 
