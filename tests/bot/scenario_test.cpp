@@ -38,7 +38,7 @@ protected:
     }
 
     test::Harness h;
-    ObservedAds ads{h.GetEngine().Events()};
+    ObservedAds ads{h.GetEngine()};
     ObservedServices observed{nullptr, &ads};
 };
 

@@ -44,6 +44,11 @@ protected:
         Gm().currentLevel = level;
         Gm().OpenLevel();
         h.Step(2);
+        // The reward pop-up after a finish lies over the start screen until the player closes it.
+        if (GameObject* reward = GameObject::Find("RewardButton"); reward && reward->ActiveInHierarchy()) {
+            test::TapElement(h, "RewardButton");
+            h.Step();
+        }
         h.Services().TakeCalls();
         if (!HUD::Instance()) throw std::runtime_error("the level scene's HUD did not start");
         return *HUD::Instance();
