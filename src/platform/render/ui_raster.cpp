@@ -110,7 +110,7 @@ void DrawImage(Target& t, const UiDrawItem& item, const Image& image, const UiRa
 
 void DrawText(Target& t, const UiDrawItem& item, const Text& text, const Font& font) {
     const Color c = text.color;
-    const float px = static_cast<float>(text.fontSize) * std::abs(item.scale.y) * t.sy;
+    const float px = TextPixelSize(text, item.scale.y * t.sy);
     if (c.a <= 0 || px < 1 || text.text.empty()) return;
     const Rect r = t.ToImage(item.rect);
     const PixelSpan clip = CoverPixels(r, t.image.width, t.image.height);

@@ -45,6 +45,10 @@ PixelSpan CoverPixels(const Rect& r, int width, int height) {
             std::min(first(r.y + r.height), height)};
 }
 
+float TextPixelSize(const Text& text, float pixelsPerUnit) {
+    return std::round(static_cast<float>(text.fontSize) * std::abs(pixelsPerUnit) * 4) / 4;
+}
+
 std::vector<TextLine> LayOutText(const Font& font, std::string_view utf8, float px, TextAnchor alignment,
                                  const Rect& r, int imageHeight) {
     std::vector<std::u32string> texts = WrapLines(font, DecodeUtf8(utf8), px, r.width);

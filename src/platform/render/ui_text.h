@@ -2,6 +2,8 @@
 // How the interface's pictures sit on pixels, shared by the software picture (ui_raster.h) and the
 // OpenGL pass (gl/ui_pass.h) so both draw the same thing:
 // - an element covers the pixels whose centres lie in its rectangle (CoverPixels);
+// - a text's size snaps to quarter pixels (TextPixelSize), so a text whose scale is animated meets a
+//   bounded set of sizes, and a renderer that keeps glyph bitmaps keeps a bounded set of them;
 // - a text is wrapped at spaces to its rectangle's width, placed by its alignment, each line's pen
 //   starting on a whole pixel (LayOutText); its glyphs then go where Font::Place says;
 // - a text in no font, or in one that is not there, is in the default DejaVu Sans Bold (FontLibrary).
@@ -28,6 +30,10 @@ struct PixelSpan {
 /// The pixels of a width x height image whose centres lie in a rectangle (its lower edges inclusive,
 /// its upper edges exclusive), y up.
 PixelSpan CoverPixels(const Rect& r, int width, int height);
+
+/// The text's size in pixels per em where one of its reference units covers `pixelsPerUnit` pixels
+/// up the image, to the nearest quarter pixel.
+float TextPixelSize(const Text& text, float pixelsPerUnit);
 
 /// A line of text as drawn: its characters and where its pen starts on the baseline, in whole
 /// pixels with y down from the image's top, as glyph bitmaps run.

@@ -225,7 +225,7 @@ std::string Join(const std::vector<std::string>& elements) {
     return joined;
 }
 
-TEST_F(UiPassTest, ConsecutiveQuadsShareADrawWhileTheirTexturesFitItsUnits) {
+TEST_F(UiPassTest, ConsecutiveQuadsShareADrawWhileTheyReadTheSamePages) {
     const auto grid = [](int count, const std::function<std::string(int)>& graphic) {
         std::vector<std::string> elements;
         for (int i = 0; i < count; ++i)
@@ -234,13 +234,22 @@ TEST_F(UiPassTest, ConsecutiveQuadsShareADrawWhileTheirTexturesFitItsUnits) {
         return Join(elements);
     };
     const std::string coin = R"({"type": "Image", "sprite": "UI/IconCoin"})";
+    const auto twelveSprites = [](int i) {
+        return R"({"type": "Image", "sprite": "UI/)" + std::string(i % 12 < 9 ? "Character" : "Color") +
+               std::to_string(i % 12 < 9 ? i % 12 : i % 12 - 9) + R"("})";
+    };
+    GlUiPass::Options smallPages;
+    smallPages.spriteAtlasSize = smallPages.spriteAtlasMaxSize = 128;
     const struct {
         const char* what;
         std::string elements;
+        GlUiPass::Options options;
         int draws;
     } cases[] = {
         {"one sprite between plain colours",
-         grid(120, [&](int i) { return i % 2 ? coin : R"({"type": "Image", "color": [1, 0, 0, 0.5]})"; }), 1},
+         grid(120, [&](int i) { return i % 2 ? coin : R"({"type": "Image", "color": [1, 0, 0, 0.5]})"; }),
+         {},
+         1},
         {"one sprite between texts",
          grid(120,
               [&](int i) {
@@ -248,26 +257,22 @@ TEST_F(UiPassTest, ConsecutiveQuadsShareADrawWhileTheirTexturesFitItsUnits) {
                              ? coin
                              : R"({"type": "Text", "text": ")" + std::to_string(i) + R"(", "fontSize": 12})";
               }),
+         {},
          1},
-        // Twelve sprites in turn, twice over: eight textures to a draw.
-        {"twelve sprites",
-         grid(24,
-              [](int i) {
-                  return R"({"type": "Image", "sprite": "UI/)" +
-                         std::string(i % 12 < 9 ? "Character" : "Color") +
-                         std::to_string(i % 12 < 9 ? i % 12 : i % 12 - 9) + R"("})";
-              }),
-         3},
+        {"twelve sprites in turn, all on one page", grid(24, twelveSprites), {}, 1},
+        // Pages too small for any of them: each sprite has a page of its own, and every change of
+        // sprite is a change of page.
+        {"twelve sprites in turn, each on its own page", grid(24, twelveSprites), smallPages, 24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::Harness h(Screen(200, 300));
         h.LoadSceneJson(test::UiScene(c.elements, true, 200, 300));
-        auto pass = MakePass();
+        auto pass = MakePass(c.options);
         ASSERT_NE(pass, nullptr);
         FrameImage gpu = Draw(*pass, h.GetEngine(), 200, 300);
         EXPECT_EQ(pass->DrawCalls(), c.draws);
-        // Each quad still samples its own texture.
+        // Each quad still samples its own sprite, and only its own.
         Difference d = Compare(gpu, UiRaster(h.GetEngine()).Draw(200, 300), 8);
         EXPECT_EQ(d.pixelsOff, 0);
     }
@@ -283,21 +288,21 @@ TEST_F(UiPassTest, TheGlyphAtlasGrowsAndOpensPagesAsTextsNeedThem) {
             R"({"type": "Text", "color": [0, 0, 0, 1], "text": "ABCDE FGHIJ KLMNO PQRST UVWXYZ", "fontSize": 40})"),
         true, 300, 400));
     GlUiPass::Options options;
-    options.atlasSize = 64;
-    options.atlasMaxSize = 128;
-    options.atlasMaxPages = 1;
+    options.glyphAtlasSize = 64;
+    options.glyphAtlasMaxSize = 128;
+    options.glyphAtlasMaxPages = 1;
     auto pass = MakePass(options);
     ASSERT_NE(pass, nullptr);
     FrameImage first = Draw(*pass, h.GetEngine(), 300, 400);
-    const GlyphAtlas& atlas = pass->Atlas();
+    const TextureAtlas& atlas = pass->GlyphAtlas();
     EXPECT_EQ(atlas.PageWidth(0), 128);
     EXPECT_GE(atlas.Pages(), 2);
-    EXPECT_EQ(atlas.Glyphs(), 26);
+    EXPECT_EQ(atlas.Pictures(), 26);
     Difference d = Compare(first, UiRaster(h.GetEngine()).Draw(300, 400), 8);
     EXPECT_EQ(d.pixelsOff, 0);
     EXPECT_LT(d.mean, 0.2);
     FrameImage second = Draw(*pass, h.GetEngine(), 300, 400);
-    EXPECT_EQ(atlas.Glyphs(), 26);
+    EXPECT_EQ(atlas.Pictures(), 26);
     EXPECT_EQ(second.rgb, first.rgb);
 }
 

@@ -22,16 +22,19 @@ namespace {
 constexpr const char* VERTEX_SHADER = R"(
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 texCoord;
-layout(location = 2) in vec4 frame;
-layout(location = 3) in vec4 tint;
-layout(location = 4) in vec3 mode;
+layout(location = 2) in vec4 bounds;
+layout(location = 3) in vec4 frame;
+layout(location = 4) in vec4 tint;
+layout(location = 5) in vec3 mode;
 uniform vec2 viewport;
 out vec2 vTexCoord;
+flat out vec4 vBounds;
 flat out vec4 vFrame;
 out vec4 vTint;
 flat out vec3 vMode;
 void main() {
     vTexCoord = texCoord;
+    vBounds = bounds;
     vFrame = frame;
     vTint = tint;
     vMode = mode;
@@ -39,28 +42,20 @@ void main() {
 }
 )";
 
+// bounds: the sprite's outer texel centres, where its samples stop, as at a texture's own edge.
 // frame: the corner of the element its own axes start from, and its extent along them (negative
 // where mirrored), in framebuffer pixels; fills are decided at the pixel's centre in those axes.
-// mode: x the texture (0 none, 1..8 a colour texture's unit + 1, 9..16 a coverage texture's unit + 9),
-// y the fill (0 none, 1 horizontal, 2 vertical, 3 radial), z the fill amount.
+// mode: x what is sampled (0 nothing, 1 the sprite page, 2 the glyph page), y the fill (0 none,
+// 1 horizontal, 2 vertical, 3 radial), z the fill amount.
 constexpr const char* FRAGMENT_SHADER = R"(
 in vec2 vTexCoord;
+flat in vec4 vBounds;
 flat in vec4 vFrame;
 in vec4 vTint;
 flat in vec3 vMode;
-uniform sampler2D textures[8];
+uniform sampler2D sprites;
+uniform sampler2D glyphs;
 out vec4 fragColor;
-vec4 Sample(int unit) {
-    // OpenGL ES 3.0 indexes arrays of samplers by constants only.
-    if (unit == 0) return textureLod(textures[0], vTexCoord, 0.0);
-    if (unit == 1) return textureLod(textures[1], vTexCoord, 0.0);
-    if (unit == 2) return textureLod(textures[2], vTexCoord, 0.0);
-    if (unit == 3) return textureLod(textures[3], vTexCoord, 0.0);
-    if (unit == 4) return textureLod(textures[4], vTexCoord, 0.0);
-    if (unit == 5) return textureLod(textures[5], vTexCoord, 0.0);
-    if (unit == 6) return textureLod(textures[6], vTexCoord, 0.0);
-    return textureLod(textures[7], vTexCoord, 0.0);
-}
 void main() {
     const float TURN = 6.28318531;
     int fill = int(vMode.y + 0.5);
@@ -74,10 +69,10 @@ void main() {
         if (angle < 0.0) angle += TURN;
         if (angle > amount * TURN) discard;
     }
-    int texture = int(vMode.x + 0.5);
+    int source = int(vMode.x + 0.5);
     vec4 texel = vec4(1.0);
-    if (texture > 0) texel = Sample((texture - 1) % 8);
-    if (texture > 8) texel = vec4(texel.r);
+    if (source == 1) texel = textureLod(sprites, clamp(vTexCoord, vBounds.xy, vBounds.zw), 0.0);
+    else if (source == 2) texel = vec4(textureLod(glyphs, vTexCoord, 0.0).r);
     fragColor = texel * vTint;
 }
 )";
@@ -101,7 +96,7 @@ public:
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer_);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture_);
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment_);
-        for (int unit = 0; unit < GlUiPass::TEXTURE_SLOTS; ++unit) {
+        for (int unit = 0; unit < UNITS; ++unit) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures_[unit]);
         }
@@ -116,7 +111,7 @@ public:
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment_);
-        for (int unit = 0; unit < GlUiPass::TEXTURE_SLOTS; ++unit) {
+        for (int unit = 0; unit < UNITS; ++unit) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(GL_TEXTURE_2D, textures_[unit]);
         }
@@ -127,37 +122,29 @@ public:
 
 private:
     static constexpr GLenum CAPS[] = {GL_DEPTH_TEST, GL_CULL_FACE, GL_SCISSOR_TEST, GL_BLEND};
+    static constexpr int UNITS = 2;
     std::vector<GLboolean> enabled_;
     GLint blend_[6] = {};
     GLint viewport_[4] = {};
     GLint program_ = 0, vao_ = 0, arrayBuffer_ = 0, activeTexture_ = 0, unpackAlignment_ = 4;
-    GLint textures_[GlUiPass::TEXTURE_SLOTS] = {};
+    GLint textures_[UNITS] = {};
 };
 
-/// A PNG as a texture of premultiplied colour, so bilinear samples at a transparent edge do not pick
-/// up its hidden colour, as the software picture's sprites; 0 when the file does not decode.
-unsigned LoadSpriteTexture(const std::filesystem::path& file) {
-    int width = 0, height = 0, channels = 0;
+/// A PNG's pixels as premultiplied colour, so bilinear samples at a transparent edge do not pick up
+/// its hidden colour, as the software picture's sprites; empty when the file does not decode.
+std::vector<uint8_t> DecodeSprite(const std::filesystem::path& file, int& width, int& height) {
+    int channels = 0;
     unsigned char* data = stbi_load(file.c_str(), &width, &height, &channels, 4);
     if (!data) {
         Log::Error("ui pass: " + file.string() + " did not decode (" + stbi_failure_reason() + ")");
-        return 0;
+        return {};
     }
-    const size_t bytes = static_cast<size_t>(width) * height * 4;
-    for (size_t i = 0; i < bytes; i += 4)
-        for (size_t k = 0; k < 3; ++k)
-            data[i + k] = static_cast<unsigned char>((data[i + k] * data[i + 3] + 127) / 255);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    std::vector<uint8_t> pixels(data, data + static_cast<size_t>(width) * height * 4);
     stbi_image_free(data);
-    return texture;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k)
+            pixels[i + k] = static_cast<uint8_t>((pixels[i + k] * pixels[i + 3] + 127) / 255);
+    return pixels;
 }
 
 }  // namespace
@@ -173,8 +160,8 @@ std::unique_ptr<GlUiPass> GlUiPass::Create(GlDialect dialect, const Options& opt
     pass->program_ = program;
     SavedState saved;
     glUseProgram(program);
-    const GLint units[TEXTURE_SLOTS] = {0, 1, 2, 3, 4, 5, 6, 7};
-    glUniform1iv(glGetUniformLocation(program, "textures"), TEXTURE_SLOTS, units);
+    glUniform1i(glGetUniformLocation(program, "sprites"), 0);
+    glUniform1i(glGetUniformLocation(program, "glyphs"), 1);
     pass->viewportLocation_ = glGetUniformLocation(program, "viewport");
 
     glGenVertexArrays(1, &pass->vao_);
@@ -187,11 +174,9 @@ std::unique_ptr<GlUiPass> GlUiPass::Create(GlDialect dialect, const Options& opt
         GLuint location;
         GLint size;
         size_t offset;
-    } attributes[] = {{0, 2, offsetof(Vertex, x)},
-                      {1, 2, offsetof(Vertex, u)},
-                      {2, 4, offsetof(Vertex, frameX)},
-                      {3, 4, offsetof(Vertex, r)},
-                      {4, 3, offsetof(Vertex, texture)}};
+    } attributes[] = {{0, 2, offsetof(Vertex, x)},    {1, 2, offsetof(Vertex, u)},
+                      {2, 4, offsetof(Vertex, minU)}, {3, 4, offsetof(Vertex, frameX)},
+                      {4, 4, offsetof(Vertex, r)},    {5, 3, offsetof(Vertex, source)}};
     for (const auto& a : attributes) {
         glEnableVertexAttribArray(a.location);
         glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
@@ -200,9 +185,13 @@ std::unique_ptr<GlUiPass> GlUiPass::Create(GlDialect dialect, const Options& opt
     return pass;
 }
 
+GlUiPass::GlUiPass(const Options& options)
+    : options_(options),
+      fonts_(options.defaultFont),
+      glyphs_(1, options.glyphAtlasSize, options.glyphAtlasMaxSize),
+      sprites_(4, options.spriteAtlasSize, options.spriteAtlasMaxSize) {}
+
 GlUiPass::~GlUiPass() {
-    for (const auto& [file, texture] : sprites_)
-        if (texture) glDeleteTextures(1, &texture);
     const GLuint buffers[] = {vbo_, ebo_};
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(1, &vao_);
@@ -213,11 +202,14 @@ void GlUiPass::Draw(const Engine& engine, int width, int height) {
     drawCalls_ = 0;
     vertices_.clear();
     batches_.clear();
-    glyphQuadPages_.clear();
+    quadSources_.clear();
     const Device& device = engine.GetDevice();
     if (width <= 0 || height <= 0 || device.ScreenWidth() <= 0 || device.ScreenHeight() <= 0) return;
     SavedState saved;
-    if (atlas_.Pages() > options_.atlasMaxPages) atlas_.Clear();
+    if (glyphs_.Pages() > options_.glyphAtlasMaxPages) {
+        glyphs_.Clear();
+        glyphSlots_.clear();
+    }
     // The screen's layout stretched over the framebuffer, as the software picture does.
     const float sx = static_cast<float>(width) / static_cast<float>(device.ScreenWidth());
     const float sy = static_cast<float>(height) / static_cast<float>(device.ScreenHeight());
@@ -239,7 +231,7 @@ void GlUiPass::AddImage(const UiDrawItem& item, const Image& image, float sx, fl
     // A mirrored element runs its own axes, and so its fill and its sprite, from the other side.
     const bool mirrorX = item.scale.x < 0, mirrorY = item.scale.y < 0;
     const float u0 = mirrorX ? 1.0f : 0.0f, v0 = mirrorY ? 0.0f : 1.0f;
-    const Quad q{r.x, r.y, r.x + r.width, r.y + r.height, u0, v0, 1 - u0, 1 - v0};
+    Quad q{r.x, r.y, r.x + r.width, r.y + r.height, u0, v0, 1 - u0, 1 - v0};
     Fill f{mirrorX ? r.x + r.width : r.x,
            mirrorY ? r.y + r.height : r.y,
            mirrorX ? -r.width : r.width,
@@ -260,12 +252,25 @@ void GlUiPass::AddImage(const UiDrawItem& item, const Image& image, float sx, fl
         }
     }
     const Sprite& sprite = image.GetSprite();
-    const unsigned texture = sprite.IsEmpty() ? 0 : SpriteTexture(sprite.File());
-    AddQuad(q, texture, false, image.color, f);
+    const SpriteSlot* s = sprite.IsEmpty() ? nullptr : FindSprite(sprite.File());
+    if (!s) {
+        AddQuad(q, {}, image.color, f);
+        return;
+    }
+    // From the element's own 0..1 to the sprite's texels in its page.
+    const auto toU = [&](float u) {
+        return static_cast<float>(s->slot.x) + u * static_cast<float>(s->width);
+    };
+    const auto toV = [&](float v) {
+        return static_cast<float>(s->slot.y) + v * static_cast<float>(s->height);
+    };
+    q.u0 = toU(q.u0), q.u1 = toU(q.u1), q.v0 = toV(q.v0), q.v1 = toV(q.v1);
+    q.minU = toU(0) + 0.5f, q.maxU = toU(1) - 0.5f, q.minV = toV(0) + 0.5f, q.maxV = toV(1) - 0.5f;
+    AddQuad(q, {Source::Sprite, s->slot.page}, image.color, f);
 }
 
 void GlUiPass::AddText(const UiDrawItem& item, const Text& text, float sx, float sy, int width, int height) {
-    const float px = static_cast<float>(text.fontSize) * std::abs(item.scale.y) * sy;
+    const float px = TextPixelSize(text, item.scale.y * sy);
     if (text.color.a <= 0 || px < 1 || text.text.empty()) return;
     const Font* font = fonts_.For(text);
     if (!font) return;
@@ -276,8 +281,7 @@ void GlUiPass::AddText(const UiDrawItem& item, const Text& text, float sx, float
     const int clipTop = height - clip.y1, clipBottom = height - clip.y0;
     for (const TextLine& line : LayOutText(*font, text.text, px, text.Alignment(), r, height)) {
         for (const GlyphPlacement& g : font->Place(line.text, px)) {
-            const GlyphAtlas::Slot* slot = atlas_.Find(*font, px, g);
-            if (!slot) continue;
+            const TextureAtlas::Slot* slot = FindGlyph(*font, px, g);
             const int left = line.penX + g.x0, top = line.baseline + g.y0;
             const int x0 = std::max(left, clip.x0), x1 = std::min(left + g.x1 - g.x0, clip.x1);
             const int y0 = std::max(top, clipTop), y1 = std::min(top + g.y1 - g.y0, clipBottom);
@@ -291,36 +295,31 @@ void GlUiPass::AddText(const UiDrawItem& item, const Text& text, float sx, float
                          f(slot->y + y1 - top),
                          f(slot->x + x1 - left),
                          f(slot->y + y0 - top)};
-            AddQuad(q, atlas_.Texture(slot->page), true, text.color, Fill{});
-            glyphQuadPages_.back() = slot->page;
+            AddQuad(q, {Source::Glyph, slot->page}, text.color, Fill{});
         }
     }
 }
 
-void GlUiPass::AddQuad(const Quad& q, unsigned texture, bool coverage, const Color& tint, const Fill& fill) {
-    const size_t quads = glyphQuadPages_.size();
-    if (batches_.empty()) batches_.push_back({quads, 0, {}});
-    float slot = 0;
-    if (texture) {
-        std::vector<unsigned>* textures = &batches_.back().textures;
-        auto it = std::find(textures->begin(), textures->end(), texture);
-        if (it == textures->end()) {
-            if (textures->size() == TEXTURE_SLOTS) {
-                batches_.push_back({quads, 0, {}});
-                textures = &batches_.back().textures;
-            }
-            textures->push_back(texture);
-            it = textures->end() - 1;
-        }
-        slot = static_cast<float>(1 + (it - textures->begin()) + (coverage ? TEXTURE_SLOTS : 0));
-    }
-    ++batches_.back().quads;
-    glyphQuadPages_.push_back(-1);
+void GlUiPass::AddQuad(const Quad& q, QuadSource source, const Color& tint, const Fill& fill) {
+    unsigned spritePage = source.source == Source::Sprite ? sprites_.Texture(source.page) : 0;
+    unsigned glyphPage = source.source == Source::Glyph ? glyphs_.Texture(source.page) : 0;
+    const bool fits =
+        !batches_.empty() &&
+        (!spritePage || !batches_.back().spritePage || batches_.back().spritePage == spritePage) &&
+        (!glyphPage || !batches_.back().glyphPage || batches_.back().glyphPage == glyphPage);
+    if (!fits) batches_.push_back({quadSources_.size(), 0, 0, 0});
+    Batch& batch = batches_.back();
+    ++batch.quads;
+    if (spritePage) batch.spritePage = spritePage;
+    if (glyphPage) batch.glyphPage = glyphPage;
+    quadSources_.push_back(source);
+
     const float a = Clamp01(tint.a);
+    const float kind = static_cast<float>(source.source);
     const auto corner = [&](float x, float y, float u, float v) {
-        vertices_.push_back({x, y, u, v, fill.frameX, fill.frameY, fill.frameWidth, fill.frameHeight,
-                             tint.r * tint.a, tint.g * tint.a, tint.b * tint.a, a, slot, fill.method,
-                             fill.amount});
+        vertices_.push_back({x, y, u, v, q.minU, q.minV, q.maxU, q.maxV, fill.frameX, fill.frameY,
+                             fill.frameWidth, fill.frameHeight, tint.r * tint.a, tint.g * tint.a,
+                             tint.b * tint.a, a, kind, fill.method, fill.amount});
     };
     corner(q.x0, q.y0, q.u0, q.v0);
     corner(q.x1, q.y0, q.u1, q.v0);
@@ -328,27 +327,51 @@ void GlUiPass::AddQuad(const Quad& q, unsigned texture, bool coverage, const Col
     corner(q.x1, q.y1, q.u1, q.v1);
 }
 
-unsigned GlUiPass::SpriteTexture(const std::filesystem::path& file) {
-    auto it = sprites_.find(file);
-    if (it == sprites_.end()) it = sprites_.emplace(file, LoadSpriteTexture(file)).first;
-    return it->second;
+const GlUiPass::SpriteSlot* GlUiPass::FindSprite(const std::filesystem::path& file) {
+    auto it = spriteSlots_.find(file);
+    if (it == spriteSlots_.end()) {
+        SpriteSlot s;
+        std::vector<uint8_t> pixels = DecodeSprite(file, s.width, s.height);
+        std::optional<SpriteSlot> found;
+        if (!pixels.empty()) {
+            s.slot = sprites_.Add(s.width, s.height, pixels.data());
+            found = s;
+        }
+        it = spriteSlots_.emplace(file, found).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+const TextureAtlas::Slot* GlUiPass::FindGlyph(const Font& font, float px, const GlyphPlacement& glyph) {
+    const GlyphKey key{&font, px, glyph.glyph, glyph.subpixel};
+    auto it = glyphSlots_.find(key);
+    if (it == glyphSlots_.end()) {
+        const std::vector<uint8_t> bitmap = font.RenderGlyph(glyph, px);
+        it = glyphSlots_.emplace(key, glyphs_.Add(glyph.x1 - glyph.x0, glyph.y1 - glyph.y0, bitmap.data()))
+                 .first;
+    }
+    return &it->second;
 }
 
 void GlUiPass::Flush(int width, int height) {
-    const size_t quads = glyphQuadPages_.size();
+    const size_t quads = quadSources_.size();
     if (quads == 0) return;
-    // Glyph coordinates are texels until now: the pages have their final sizes for this frame.
+    // Texture coordinates are texels until now: the pages have their final sizes for this frame.
     for (size_t i = 0; i < quads; ++i) {
-        const int page = glyphQuadPages_[i];
-        if (page < 0) continue;
-        const float w = static_cast<float>(atlas_.PageWidth(page)),
-                    h = static_cast<float>(atlas_.PageHeight(page));
+        const QuadSource& s = quadSources_[i];
+        if (s.source == Source::None) continue;
+        const TextureAtlas& atlas = s.source == Source::Sprite ? sprites_ : glyphs_;
+        const float w = static_cast<float>(atlas.PageWidth(s.page)),
+                    h = static_cast<float>(atlas.PageHeight(s.page));
         for (size_t k = 0; k < 4; ++k) {
-            vertices_[i * 4 + k].u /= w;
-            vertices_[i * 4 + k].v /= h;
+            Vertex& v = vertices_[i * 4 + k];
+            v.u /= w, v.minU /= w, v.maxU /= w;
+            v.v /= h, v.minV /= h, v.maxV /= h;
         }
     }
-    atlas_.Upload();
+    glActiveTexture(GL_TEXTURE0);
+    sprites_.Upload();
+    glyphs_.Upload();
 
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -374,10 +397,10 @@ void GlUiPass::Flush(int width, int height) {
     glUseProgram(program_);
     glUniform2f(viewportLocation_, static_cast<float>(width), static_cast<float>(height));
     for (const Batch& batch : batches_) {
-        for (size_t unit = 0; unit < batch.textures.size(); ++unit) {
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-            glBindTexture(GL_TEXTURE_2D, batch.textures[unit]);
-        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, batch.spritePage);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, batch.glyphPage);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quads * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(batch.firstQuad * 6 * sizeof(GLuint)));
         ++drawCalls_;
