@@ -281,11 +281,11 @@ void GlUiPass::AddText(const UiDrawItem& item, const Text& text, float sx, float
     const int clipTop = height - clip.y1, clipBottom = height - clip.y0;
     for (const TextLine& line : LayOutText(*font, text.text, px, text.Alignment(), r, height)) {
         for (const GlyphPlacement& g : font->Place(line.text, px)) {
-            const TextureAtlas::Slot* slot = FindGlyph(*font, px, g);
             const int left = line.penX + g.x0, top = line.baseline + g.y0;
             const int x0 = std::max(left, clip.x0), x1 = std::min(left + g.x1 - g.x0, clip.x1);
             const int y0 = std::max(top, clipTop), y1 = std::min(top + g.y1 - g.y0, clipBottom);
             if (x0 >= x1 || y0 >= y1) continue;
+            const TextureAtlas::Slot* slot = FindGlyph(*font, px, g);
             const auto f = [](int v) { return static_cast<float>(v); };
             const Quad q{f(x0),
                          f(height - y1),
