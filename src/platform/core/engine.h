@@ -77,6 +77,7 @@ public:
     /// The platform the engine was made for ("headless", "desktop").
     const std::string& PlatformName() const { return platformName_; }
     Device& GetDevice() { return device_; }
+    const Device& GetDevice() const { return device_; }
     const std::filesystem::path& ResourceDir() const { return resourceDir_; }
     Scheduler& GetScheduler() { return scheduler_; }
     RandomGenerator& GetRandom() { return random_; }

@@ -1,5 +1,7 @@
 #pragma once
-// TrueType fonts for the software renderer: metrics and coverage bitmaps of single lines of text.
+// TrueType fonts for the interface's renderers: metrics, where a line's glyphs go, and their coverage
+// bitmaps. Glyphs sit on whole pixels plus a quarter-pixel shift of their own, so a renderer can keep
+// each glyph's bitmap by (glyph, shift) and still draw exactly what Render draws.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,8 +19,18 @@ struct TextBitmap {
     std::vector<uint8_t> coverage;
 };
 
+/// One visible glyph of a line: its bitmap box relative to the pen's start on the baseline, y down,
+/// drawn shifted right by `subpixel` / SUBPIXEL_STEPS of a pixel.
+struct GlyphPlacement {
+    int glyph = 0;
+    int subpixel = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 class Font {
 public:
+    static constexpr int SUBPIXEL_STEPS = 4;
+
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -34,6 +46,10 @@ public:
     float LineHeight(float px) const;
     /// How far the pen moves over the text.
     float Measure(std::u32string_view text, float px) const;
+    /// Where the text's visible glyphs go, in order; the pen moves as Measure says.
+    std::vector<GlyphPlacement> Place(std::u32string_view text, float px) const;
+    /// One placed glyph's coverage, (x1 - x0) x (y1 - y0) bytes, rows from the top.
+    std::vector<uint8_t> RenderGlyph(const GlyphPlacement& glyph, float px) const;
     /// The text's glyphs drawn with antialiased edges; empty for text without visible glyphs.
     TextBitmap Render(std::u32string_view text, float px) const;
 

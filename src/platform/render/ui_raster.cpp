@@ -8,7 +8,6 @@
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/font.h"
-#include "platform/scene/resources.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/text.h"
@@ -31,18 +30,6 @@ struct Target {
         return &image.rgb[(static_cast<size_t>(image.height - 1 - yUp) * image.width + x) * 3];
     }
 };
-
-/// The pixels whose centres lie in a rectangle (min inclusive, max exclusive), y up, cut to the image.
-struct Span {
-    int x0, x1, y0, y1;
-    bool Empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
-Span Cover(const Rect& r, const FrameImage& image) {
-    auto first = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
-    return {std::max(first(r.x), 0), std::min(first(r.x + r.width), image.width), std::max(first(r.y), 0),
-            std::min(first(r.y + r.height), image.height)};
-}
 
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f);
@@ -89,7 +76,7 @@ void DrawImage(Target& t, const UiDrawItem& item, const Image& image, const UiRa
     const float fill = image.ShownFillAmount();
     if (c.a <= 0 || fill <= 0) return;
     const Rect r = t.ToImage(item.rect);
-    const Span s = Cover(r, t.image);
+    const PixelSpan s = CoverPixels(r, t.image.width, t.image.height);
     if (s.Empty() || r.width <= 0 || r.height <= 0) return;
     const FillMethod method = image.GetFillMethod();
     const bool mirrorX = item.scale.x < 0, mirrorY = item.scale.y < 0;
@@ -121,59 +108,20 @@ void DrawImage(Target& t, const UiDrawItem& item, const Image& image, const UiRa
     }
 }
 
-/// The text's lines: its own line breaks, then breaks at spaces where a line would pass maxWidth.
-/// A word longer than the width keeps a line of its own.
-std::vector<std::u32string> WrapLines(const Font& font, const std::u32string& text, float px,
-                                      float maxWidth) {
-    std::vector<std::u32string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = std::min(text.find(U'\n', start), text.size());
-        std::u32string line;
-        size_t word = start;
-        while (word < end) {
-            size_t space = std::min(text.find(U' ', word), end);
-            std::u32string longer = line.empty() ? std::u32string() : line + U' ';
-            longer.append(text, word, space - word);
-            if (!line.empty() && font.Measure(longer, px) > maxWidth) {
-                lines.push_back(line);
-                line.assign(text, word, space - word);
-            } else {
-                line = std::move(longer);
-            }
-            word = space + 1;
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 void DrawText(Target& t, const UiDrawItem& item, const Text& text, const Font& font) {
     const Color c = text.color;
-    const float px = static_cast<float>(text.fontSize) * std::abs(item.scale.y) * t.sy;
+    const float px = TextPixelSize(text, item.scale.y * t.sy);
     if (c.a <= 0 || px < 1 || text.text.empty()) return;
     const Rect r = t.ToImage(item.rect);
-    const Span clip = Cover(r, t.image);
+    const PixelSpan clip = CoverPixels(r, t.image.width, t.image.height);
     if (clip.Empty()) return;
-    const std::vector<std::u32string> lines = WrapLines(font, DecodeUtf8(text.text), px, r.width);
-    // TextAnchor runs row by row from the upper left: the column and the row of the anchor.
-    const int anchor = static_cast<int>(text.Alignment());
-    const float alignX = static_cast<float>(anchor % 3) * 0.5f,
-                alignY = static_cast<float>(anchor / 3) * 0.5f;
-    const float lineHeight = font.LineHeight(px), ascent = font.Ascent(px);
-    const float blockHeight = ascent + font.Descent(px) + lineHeight * static_cast<float>(lines.size() - 1);
     // From here y runs down from the image's top, as the glyph bitmaps do.
-    const float rectTop = static_cast<float>(t.image.height) - (r.y + r.height);
-    const float blockTop = rectTop + (r.height - blockHeight) * alignY;
     const int clipTop = t.image.height - clip.y1, clipBottom = t.image.height - clip.y0;
     const float tint[4] = {c.r * c.a * 255, c.g * c.a * 255, c.b * c.a * 255, Clamp01(c.a)};
-    for (size_t i = 0; i < lines.size(); ++i) {
-        TextBitmap glyphs = font.Render(lines[i], px);
-        float penX = r.x + (r.width - font.Measure(lines[i], px)) * alignX;
-        float baseline = blockTop + ascent + lineHeight * static_cast<float>(i);
-        int left = static_cast<int>(std::lround(penX)) + glyphs.left;
-        int top = static_cast<int>(std::lround(baseline)) + glyphs.top;
+    for (const TextLine& line : LayOutText(font, text.text, px, text.Alignment(), r, t.image.height)) {
+        TextBitmap glyphs = font.Render(line.text, px);
+        int left = line.penX + glyphs.left;
+        int top = line.baseline + glyphs.top;
         for (int gy = std::max(0, clipTop - top); gy < glyphs.height && top + gy < clipBottom; ++gy) {
             uint8_t* row = &t.image.rgb[static_cast<size_t>(top + gy) * t.image.width * 3];
             for (int gx = std::max(0, clip.x0 - left); gx < glyphs.width && left + gx < clip.x1; ++gx) {
@@ -210,7 +158,7 @@ UiRaster::Pixels Decode(const std::filesystem::path& file) {
 }  // namespace
 
 UiRaster::UiRaster(Engine& engine, std::filesystem::path defaultFont)
-    : engine_(engine), defaultFont_(std::move(defaultFont)) {}
+    : engine_(engine), fonts_(std::move(defaultFont)) {}
 
 UiRaster::~UiRaster() = default;
 
@@ -219,18 +167,6 @@ const UiRaster::Pixels* UiRaster::SpritePixels(const Sprite& sprite) {
     auto it = sprites_.find(sprite.File());
     if (it == sprites_.end()) it = sprites_.emplace(sprite.File(), Decode(sprite.File())).first;
     return it->second.rgba.empty() ? nullptr : &it->second;
-}
-
-const Font* UiRaster::FontFor(const Text& text) {
-    std::filesystem::path file = defaultFont_;
-    if (!text.font.empty())
-        if (auto found = Resources::Find(text.font, {".ttf", ".otf"})) file = *found;
-    auto it = fonts_.find(file);
-    if (it == fonts_.end()) {
-        it = fonts_.emplace(file, Font::Load(file)).first;
-        if (!it->second) Log::Warning("ui raster: no font at " + file.string() + "; its texts are not drawn");
-    }
-    return it->second.get();
 }
 
 FrameImage UiRaster::Draw(int width, int height) {
@@ -254,7 +190,7 @@ void UiRaster::DrawOver(FrameImage& image) {
         if (const auto* img = dynamic_cast<const Image*>(item.graphic)) {
             DrawImage(target, item, *img, SpritePixels(img->GetSprite()));
         } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
-            if (const Font* font = FontFor(*text)) DrawText(target, item, *text, *font);
+            if (const Font* font = fonts_.For(*text)) DrawText(target, item, *text, *font);
         }
     }
 }

@@ -7,25 +7,22 @@
 //   top (radial), in the element's own axes, so a mirrored element fills from its mirrored side;
 // - a text in its font (the default DejaVu Sans Bold when it names none) at fontSize pixels per
 //   reference unit, wrapped at spaces to the rectangle's width, placed by its alignment and cut at
-//   the rectangle's edges.
+//   the rectangle's edges (ui_text.h, which the OpenGL pass shares).
 // Decoded sprites and fonts are kept per file for the rasterizer's life.
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "platform/device/screen_capture.h"
+#include "platform/render/ui_text.h"
 
 namespace qb {
 
-class Font;
 class Sprite;
-class Text;
 
 class UiRaster : public FrameSource {
 public:
-    static inline const std::filesystem::path DEFAULT_FONT =
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    static inline const std::filesystem::path DEFAULT_FONT = FontLibrary::DEFAULT_FONT;
 
     explicit UiRaster(Engine& engine, std::filesystem::path defaultFont = DEFAULT_FONT);
     ~UiRaster() override;
@@ -45,12 +42,10 @@ public:
 
 private:
     const Pixels* SpritePixels(const Sprite& sprite);
-    const Font* FontFor(const Text& text);
 
     Engine& engine_;
-    std::filesystem::path defaultFont_;
+    FontLibrary fonts_;
     std::map<std::filesystem::path, Pixels> sprites_;  // empty pixels: a file that did not decode
-    std::map<std::filesystem::path, std::unique_ptr<Font>> fonts_;  // null: a font that did not load
 };
 
 /// One frame of the engine's interface at width × height pixels, by a rasterizer that keeps nothing.

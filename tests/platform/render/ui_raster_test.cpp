@@ -7,11 +7,13 @@
 
 #include "platform/device/screen_capture.h"
 #include "support/harness.h"
+#include "support/ui_scene.h"
 
 namespace qb {
 namespace {
 
-using Rgb = std::array<int, 3>;
+using test::AddQuadrantSprite;
+using test::Rgb;
 
 // A 100 x 200 screen with a canvas of the same size, so one reference unit is one pixel.
 test::HarnessOptions SmallScreen() {
@@ -21,50 +23,34 @@ test::HarnessOptions SmallScreen() {
     return o;
 }
 
-// An element with its bottom-left corner at (x, y) in canvas units.
 std::string Element(const std::string& name, float x, float y, float w, float h, const std::string& graphic,
                     const std::string& extra = "") {
-    return R"({"name": ")" + name + R"(", )" + extra + R"("components": [{"type": "RectTransform",
-        "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
-           std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " +
-           std::to_string(h) + "]}, " + graphic + "]}";
+    return test::UiElement(name, x, y, w, h, graphic, extra);
 }
 
 std::string Scene(const std::string& elements, bool camera = true) {
-    std::string cam = R"({"name": "Main Camera", "components": [{"type": "Camera", "background": [0.2, 0.4, 0.6, 1]}]}, )";
-    return R"({"objects": [)" + (camera ? cam : std::string()) +
-           R"({"name": "UI", "components": [{"type": "Canvas", "referenceResolution": [100, 200]}], "children": [)" +
-           elements + "]}]}";
+    return test::UiScene(elements, camera);
 }
 
-// The pixel over screen pixel (x, y), y up as screen rectangles are.
 Rgb At(const FrameImage& f, int x, int y) {
-    const uint8_t* p = &f.rgb[(static_cast<size_t>(f.height - 1 - y) * f.width + x) * 3];
-    return {p[0], p[1], p[2]};
+    return test::PixelAt(f, x, y);
 }
 
 void ExpectNear(Rgb got, Rgb want, const std::string& what, int tolerance = 1) {
-    for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(got[k], want[k], tolerance) << what << " channel " << k << ": got " << got[0] << ","
-                                                << got[1] << "," << got[2];
+    test::ExpectPixelNear(got, want, what, tolerance);
 }
 
-constexpr Rgb BACKGROUND{51, 102, 153};
-
-// 2 x 2 pixels, top row red and green, bottom row blue and white.
-void AddQuadrantSprite(test::Harness& h) {
-    h.AddResource("UI/Quads.png",
-                  ScreenCapture::EncodePng({2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}}));
-}
+constexpr Rgb BACKGROUND = test::UI_BACKGROUND;
 
 TEST(UiRaster, ImagesDrawBackToFrontOverTheCameraBackground) {
     test::Harness h(SmallScreen());
     AddQuadrantSprite(h);
-    h.LoadSceneJson(Scene(
-        Element("Red", 10, 10, 30, 30, R"({"type": "Image", "color": [1, 0, 0, 1]})") + "," +
-        Element("Blue", 10, 10, 10, 30, R"({"type": "Image", "color": [0, 0, 1, 1]})") + "," +
-        Element("HalfGreen", 25, 10, 30, 30, R"({"type": "Image", "color": [0, 1, 0, 0.5]})") + "," +
-        Element("Quads", 60, 100, 40, 40, R"({"type": "Image", "sprite": "UI/Quads", "color": [0.5, 1, 1, 1]})")));
+    h.LoadSceneJson(
+        Scene(Element("Red", 10, 10, 30, 30, R"({"type": "Image", "color": [1, 0, 0, 1]})") + "," +
+              Element("Blue", 10, 10, 10, 30, R"({"type": "Image", "color": [0, 0, 1, 1]})") + "," +
+              Element("HalfGreen", 25, 10, 30, 30, R"({"type": "Image", "color": [0, 1, 0, 0.5]})") + "," +
+              Element("Quads", 60, 100, 40, 40,
+                      R"({"type": "Image", "sprite": "UI/Quads", "color": [0.5, 1, 1, 1]})")));
     FrameImage f = UiRaster(h.GetEngine()).Draw(100, 200);
     ASSERT_EQ(f.width, 100);
     ASSERT_EQ(f.height, 200);
@@ -99,20 +85,28 @@ TEST(UiRaster, FillsCutTheImageFromTheirStartingSide) {
         {R"("fillAmount": 0.5)", "", {{31, 81}, {49, 119}}, {{51, 81}, {69, 119}}},
         {R"("fillAmount": 0.25, "fillMethod": "vertical")", "", {{31, 81}, {69, 89}}, {{31, 91}, {69, 119}}},
         // Mirrored about its left edge, the pivot, it covers -10..30 and fills from the right.
-        {R"("fillAmount": 0.5)", R"("scale": [-1, 1, 1], )", {{11, 81}, {29, 119}}, {{1, 81}, {9, 119}, {35, 100}}},
-        {R"("fillAmount": 0.25, "fillMethod": "radial")", "", {{55, 115}, {68, 101}}, {{45, 115}, {55, 85}, {45, 85}}},
+        {R"("fillAmount": 0.5)",
+         R"("scale": [-1, 1, 1], )",
+         {{11, 81}, {29, 119}},
+         {{1, 81}, {9, 119}, {35, 100}}},
+        {R"("fillAmount": 0.25, "fillMethod": "radial")",
+         "",
+         {{55, 115}, {68, 101}},
+         {{45, 115}, {55, 85}, {45, 85}}},
         {R"("fillAmount": 0)", "", {}, {{31, 81}, {50, 100}, {69, 119}}},
         {R"("fillAmount": 2)", "", {{31, 81}, {50, 100}, {69, 119}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.extra) + c.graphic);
         test::Harness h(SmallScreen());
-        h.LoadSceneJson(Scene(Element("Bar", 30, 80, 40, 40,
-                                      std::string(R"({"type": "Image", "color": [1, 1, 0, 1], )") + c.graphic + "}",
-                                      c.extra)));
+        h.LoadSceneJson(Scene(
+            Element("Bar", 30, 80, 40, 40,
+                    std::string(R"({"type": "Image", "color": [1, 1, 0, 1], )") + c.graphic + "}", c.extra)));
         FrameImage f = UiRaster(h.GetEngine()).Draw(100, 200);
-        for (auto [x, y] : c.filled) ExpectNear(At(f, x, y), {255, 255, 0}, "filled " + std::to_string(x) + "," + std::to_string(y));
-        for (auto [x, y] : c.empty) ExpectNear(At(f, x, y), BACKGROUND, "empty " + std::to_string(x) + "," + std::to_string(y));
+        for (auto [x, y] : c.filled)
+            ExpectNear(At(f, x, y), {255, 255, 0}, "filled " + std::to_string(x) + "," + std::to_string(y));
+        for (auto [x, y] : c.empty)
+            ExpectNear(At(f, x, y), BACKGROUND, "empty " + std::to_string(x) + "," + std::to_string(y));
     }
 }
 
@@ -156,10 +150,11 @@ TEST(UiRaster, TextsDrawInsideTheirRectangleWhereTheirAlignmentPutsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + c.alignment);
         test::Harness h(SmallScreen());
-        h.LoadSceneJson(Scene(Element("Label", 10, 120, 80, 50,
-                                      R"({"type": "Text", "color": [0, 0, 0, 1], "text": ")" + std::string(c.text) +
-                                          R"(", "fontSize": )" + std::to_string(c.fontSize) + R"(, "alignment": ")" +
-                                          c.alignment + R"("})")));
+        h.LoadSceneJson(
+            Scene(Element("Label", 10, 120, 80, 50,
+                          R"({"type": "Text", "color": [0, 0, 0, 1], "text": ")" + std::string(c.text) +
+                              R"(", "fontSize": )" + std::to_string(c.fontSize) + R"(, "alignment": ")" +
+                              c.alignment + R"("})")));
         FrameImage f = UiRaster(h.GetEngine()).Draw(100, 200);
         Ink ink = CountInk(f, 10, 120, 90, 170);
         EXPECT_GT(ink.inside, 20);
@@ -172,8 +167,9 @@ TEST(UiRaster, TextsDrawInsideTheirRectangleWhereTheirAlignmentPutsThem) {
 
 TEST(UiRaster, WrappedLinesStackDownwards) {
     test::Harness h(SmallScreen());
-    h.LoadSceneJson(Scene(Element("Label", 10, 100, 80, 80,
-                                  R"({"type": "Text", "color": [0, 0, 0, 1], "text": "ONE TWO\nSIX", "fontSize": 20})")));
+    h.LoadSceneJson(
+        Scene(Element("Label", 10, 100, 80, 80,
+                      R"({"type": "Text", "color": [0, 0, 0, 1], "text": "ONE TWO\nSIX", "fontSize": 20})")));
     FrameImage f = UiRaster(h.GetEngine()).Draw(100, 200);
     // "ONE TWO" does not fit 80 pixels at this size: three lines, each about 23 pixels apart.
     Ink ink = CountInk(f, 10, 100, 90, 180);
@@ -184,9 +180,9 @@ TEST(UiRaster, WrappedLinesStackDownwards) {
 
 TEST(UiRaster, WithoutTheFontTextsDrawNothingAndWarnOnce) {
     test::Harness h(SmallScreen());
-    h.LoadSceneJson(Scene(
-        Element("Label", 10, 120, 80, 50, R"({"type": "Text", "color": [0, 0, 0, 1], "text": "HI"})") + "," +
-        Element("Box", 10, 10, 20, 20, R"({"type": "Image", "color": [1, 0, 0, 1]})")));
+    h.LoadSceneJson(
+        Scene(Element("Label", 10, 120, 80, 50, R"({"type": "Text", "color": [0, 0, 0, 1], "text": "HI"})") +
+              "," + Element("Box", 10, 10, 20, 20, R"({"type": "Image", "color": [1, 0, 0, 1]})")));
     test::LogCapture log;
     UiRaster raster(h.GetEngine(), h.DataDir() / "missing.ttf");
     FrameImage first = raster.Draw(100, 200);
@@ -201,7 +197,8 @@ TEST(UiRaster, WithoutTheFontTextsDrawNothingAndWarnOnce) {
 
 TEST(UiRaster, TheFrameSourceDrawsAtTheCurrentResolutionOverSkyBlueWithoutACamera) {
     test::Harness h(SmallScreen());
-    h.LoadSceneJson(Scene(Element("Box", 20, 20, 40, 40, R"({"type": "Image", "color": [1, 0, 0, 1]})"), false));
+    h.LoadSceneJson(
+        Scene(Element("Box", 20, 20, 40, 40, R"({"type": "Image", "color": [1, 0, 0, 1]})"), false));
     // Tests keep the blank frame unless they install the rasterizer.
     EXPECT_EQ(ScreenCapture::CurrentFrame().rgb, std::vector<uint8_t>(100 * 200 * 3, 0));
     h.GetEngine().AddSystem(std::make_unique<UiRaster>(h.GetEngine()));

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/render/environment.h"
 #include "platform/render/gl/gl_shaders.h"
+#include "platform/render/gl/ui_pass.h"
 #include "platform/render/render_system.h"
 #include "platform/scene/resources.h"
 
@@ -90,6 +91,14 @@ struct Frustum {
 std::unique_ptr<GlRenderer> GlRenderer::Create(GlDialect dialect, std::string& error) {
     std::unique_ptr<GlRenderer> r(new GlRenderer(dialect));
     if (!r->Build(error)) return nullptr;
+    r->ui_ = GlUiPass::Create(dialect, error);
+    if (!r->ui_) return nullptr;
+    r->overlay = [ui = r->ui_.get()](int width, int height) {
+        const Engine* engine = Engine::TryCurrent();
+        if (!engine) return 0;
+        ui->Draw(*engine, width, height);
+        return ui->DrawCalls();
+    };
     return r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The OpenGL back end: draws a RenderFrame into the bound framebuffer, then what `overlay` draws over
-// it (the user interface). Speaks only what OpenGL 3.3 core shares with OpenGL ES 3.0.
+// it: the running engine's user interface through a GlUiPass, unless a caller sets another. Speaks only what
+// OpenGL 3.3 core shares with OpenGL ES 3.0.
 //
 // - Sky: a gradient from the environment's fog colour at the horizon to its sky colour overhead.
 // - Meshes: every item's model (built-in or glTF, platform/render/model.h), each sub-mesh with the
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "platform/render/gl/gl_context.h"
+#include "platform/render/gl/ui_pass.h"
 #include "platform/render/model.h"
 #include "platform/render/null_render_backend.h"
 #include "platform/render/render_backend.h"
@@ -43,7 +45,8 @@ public:
     /// Where Draw puts a frame: binds the framebuffer and says its size in pixels. Unset: the bound
     /// framebuffer at the current viewport's size.
     std::function<void(int& width, int& height)> bindTarget;
-    /// Drawn over the scene at the target's size (the user interface); returns its draw calls.
+    /// Drawn over the scene at the target's size; returns its draw calls. Made: the running engine's
+    /// user interface, drawn with the renderer's own UI pass.
     std::function<int(int width, int height)> overlay;
 
     /// The engine's step 8: binds the target, draws the frame and keeps a copy of it.
@@ -102,6 +105,7 @@ private:
     std::map<std::string, unsigned, std::less<>> textures_;  // 0: a file that did not decode
     NullRenderBackend record_;
     int drawCalls_ = 0;
+    std::unique_ptr<GlUiPass> ui_;
 
     // Reused every frame.
     std::vector<Pending> pending_;

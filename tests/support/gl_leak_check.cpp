@@ -1,0 +1,18 @@
+// Mesa's software driver keeps a few allocations of its compiler until the process ends, and EGL
+// unloads it before the leak check runs, so the sanitizer's reports of them name no module and
+// fail every OpenGL test. Under the sanitizer the driver stays loaded, and its leaks are named and
+// let be; other builds do not load it before a test asks for a context.
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libLLVM\nleak:swrast_dri.so\nleak:libgallium\n";
+}
+
+namespace {
+
+[[maybe_unused]] void* const MESA_DRIVER =
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+
+}  // namespace
+#endif
