@@ -1,7 +1,7 @@
 // Mesa's software driver keeps a few allocations of its compiler until the process ends, and EGL
-// unloads it before the leak check runs, so the sanitizer's reports of them name no module and
-// fail every OpenGL test. Under the sanitizer the driver stays loaded, and its leaks are named and
-// let be; other builds do not load it before a test asks for a context.
+// unloads it before the leak check runs, so the sanitizer's reports of them name no module and fail
+// every OpenGL test and every capture. Under the sanitizer the driver stays loaded, and its leaks are
+// named and let be; other builds do not load it before a test or a capture asks for a context.
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 
