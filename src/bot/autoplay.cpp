@@ -175,6 +175,8 @@ void Autoplay::BeforeFrame() {
     if (!hud || !gm || !runner || tapFrames_ > 0) return;
     if (hud->state == "Menu" && gm->gamePaused) {
         Hold({});
+        // The bot gives no consent on anyone's behalf.
+        if (TapButton("ConsentWindow/ConsentBg/DisagreeButton")) return;
         TapButton("TapToPlayButton");
         return;
     }

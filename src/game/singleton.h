@@ -8,6 +8,7 @@
 
 #include "game/settings.h"
 #include "platform/core/object.h"
+#include "platform/core/sequence.h"
 
 namespace qb {
 
@@ -73,6 +74,13 @@ public:
     void ShowBanner();
     void LoadInterstitial();
     void InitAnalytics();
+    /// Whether the device's country is in the EU country list; a country that cannot be found counts
+    /// as in it, so the player is asked. Asked afresh at every call.
+    bool IsFromEU() const;
+    /// Starts the connectivity check; its result goes to `connected` and the log only.
+    void CallCheckInternetConnection();
+    /// The settings of the build, read when the game manager was created.
+    const BuildSettings& Settings() const { return settings_; }
 
     static void Reflect(TypeBuilder<Singleton>& t);
     void Awake() override;
@@ -97,6 +105,7 @@ private:
     /// for a file that does not read and one for values out of bounds.
     SaveRead ReadSaveFile(Save& record);
     void RequestStoreReview();
+    Sequence CheckInternetConnection();
     void LowerResolution();
     /// Forces the save file to disk if a save happened since the last time.
     void FlushSave();

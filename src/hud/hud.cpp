@@ -94,6 +94,8 @@ void HUD::Start() {
     SetActive(levelFinished, false);
     UpdateCoins();
     if (GameObject* message = TextObject("Message")) message->SetActive(false);
+    if (Singleton* gm = Singleton::Instance(); gm && !gm->asked && gm->IsFromEU()) AskForConsent();
+    ShowPrivacyEntry();
     RegisterPickButtons();
 }
 
@@ -142,6 +144,8 @@ void HUD::WireButton(Button& button) {
         button.onClick.AddListener(Call(this, &HUD::OnVibrationsPressed, true));
     } else if (name == "Sounds") {
         button.onClick.AddListener(Call(this, &HUD::OnSoundsPressed, true));
+    } else if (name == "PrivacyButton") {
+        button.onClick.AddListener(Call(this, &HUD::OnPrivacyPressed));
     }
     buttonDict.emplace(name, Ref<Button>(&button));
 }

@@ -7,6 +7,7 @@
 //   hud_counters.cpp   progress bar, coin counter, environment progress, brick counter, praise
 //   hud_end.cpp        level finished, game over, repeat and skip
 //   hud_settings.cpp   sound and vibration toggles, settings panel, pause
+//   services/consent.cpp   the consent window and the start screen's "Privacy" entry
 #include <map>
 #include <string>
 #include <string_view>
@@ -89,6 +90,13 @@ public:
     void PauseGame();
     void ContinueGame();
 
+    // Consent.
+    void AskForConsent();
+    void ConsentResponse(bool given);
+    void OnPolicyButtonPressed();
+    /// The start screen's "Privacy" entry: the consent window again, for a player in the EU list.
+    void OnPrivacyPressed();
+
     /// The coin counter's text for a balance: "9999  ", "12K  ", "3M  ".
     static std::string CoinText(int coins);
     static constexpr const char* PRAISE_WORDS[10] = {"AWESOME!",    "IQ 200!", "PERFECT!", "AMAZING!",  "STUNNING!",
@@ -104,6 +112,8 @@ private:
     void SetInitialTexts();
     void RegisterPickButtons();
     void ShowStoredToggles();
+    /// Shows the "Privacy" entry only to a player whose country is in the EU list.
+    void ShowPrivacyEntry();
 
     Sequence TutorialTitle();
     Sequence CountBricks(int step);

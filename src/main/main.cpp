@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "main/options.h"
+#include "platform/device/country.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Quenbrook: a runner that builds its way to the finish line"};
@@ -11,6 +12,12 @@ int main(int argc, char** argv) {
     app.add_option("--resources", options.resourceDir, "The resource directory (default: beside the executable)");
     app.add_option("--os", options.operatingSystem, "Act as this operating system, for example \"Windows 10\"");
     app.add_flag("--32bit", options.force32Bit, "Act as a 32-bit process");
+    std::string country;
+    CLI::Option* countryOption =
+        app.add_option("--country", country, "Act as a device in this country: DEU or DE, \"\" for none")
+            ->check([](const std::string& code) -> std::string {
+                return qb::ParseCountryCode(code) ? "" : "not a country code: " + code;
+            });
     app.add_option("--overlay", options.overlays, "Lay this directory over the resources (repeatable)");
 
     int frames = 600;
@@ -53,6 +60,7 @@ int main(int argc, char** argv) {
     CLI::App* saveShow = save->add_subcommand("show", "Print the stored record as JSON")->fallthrough();
 
     CLI11_PARSE(app, argc, argv);
+    if (countryOption->count() > 0) options.country = qb::ParseCountryCode(country);
 
     if (replay->parsed()) return qb::RunReplay(options, replayFile);
     if (saveShow->parsed()) return qb::RunSaveShow(options);

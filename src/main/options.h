@@ -16,6 +16,8 @@ struct CommonOptions {
     std::filesystem::path resourceDir;
     std::string operatingSystem;
     bool force32Bit = false;
+    /// The device's country code ("DEU", empty for none); unset: the desktop's locale.
+    std::optional<std::string> country;
     /// Directories laid over the resources, the last given found first.
     std::vector<std::filesystem::path> overlays;
     /// sim: the run's input and state hashes are written here (none: not recorded).
@@ -26,6 +28,7 @@ struct CommonOptions {
         c.device.dataDir = dataDir;
         c.device.operatingSystem = operatingSystem;
         if (force32Bit) c.device.is64Bit = 0;
+        c.device.country = country;
         c.resourceDir = resourceDir;
         return c;
     }
