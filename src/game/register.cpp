@@ -8,6 +8,7 @@
 #include "platform/core/component_type.h"
 #include "platform/register.h"
 #include "runner/main_character.h"
+#include "services/analytics.h"
 #include "shop/camera_parent.h"
 #include "shop/pick_up.h"
 
@@ -25,6 +26,7 @@ void RegisterGameComponents() {
     registry.Register<Env>("Env");
     registry.Register<CameraParent>("CameraParent");
     registry.Register<PickUp>("PickUp");
+    registry.Register<Analytics>("Analytics");
 }
 
 }  // namespace qb

@@ -70,6 +70,7 @@ void Singleton::Start() {
     Sdk().GameAnalytics().Initialize();
     InitAnalytics();
     TryUnlockBrick();
+    CallCheckInternetConnection();
 }
 
 void Singleton::LowerResolution() {

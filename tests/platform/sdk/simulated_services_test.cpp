@@ -1,6 +1,9 @@
 // The simulated services the desktop and headless game run with.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "platform/sdk/services.h"
 #include "support/harness.h"
 #include "support/sdk_events.h"
@@ -70,16 +73,20 @@ TEST_F(SimulatedAdsTest, TheAdKeyNeverReachesTheLog) {
     for (const std::string& line : quiet.Lines()) EXPECT_EQ(line.find("0a1b2c3d"), std::string::npos) << line;
 }
 
-TEST(SimulatedServices, TheDependencyCheckReportsAvailableAtOnceAndPostsItsEvent) {
+TEST(SimulatedServices, TheDependencyCheckReportsAvailableFromAWorkerThreadAndPostsItsEvent) {
     test::Harness h;
     auto& seen = h.GetEngine().CreateObject("Seen").AddComponent<test::SdkEventLog>();
     SimulatedAnalytics analytics(h.GetEngine().Events());
-    std::optional<DependencyStatus> status;
-    analytics.CheckAndFixDependencies([&](const DependencyStatus& s) { status = s; });
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(status->available);
-    h.Step();
+    std::promise<std::pair<DependencyStatus, std::thread::id>> completed;
+    analytics.CheckAndFixDependencies([&](const DependencyStatus& s) {
+        completed.set_value({s, std::this_thread::get_id()});
+    });
+    auto [status, thread] = completed.get_future().get();
+    EXPECT_TRUE(status.available);
+    EXPECT_NE(thread, std::this_thread::get_id());
+    ASSERT_TRUE(h.StepUntil([&] { return !seen.lines.empty(); }, 600));
     EXPECT_EQ(seen.lines, Lines{"dependencies available"});
+    EXPECT_EQ(seen.threads, std::vector{std::this_thread::get_id()}) << "the event reaches the main thread";
     EXPECT_FALSE(SimulatedStoreReview().IsSupported()) << "a desktop has no in-app review";
 }
 
