@@ -59,11 +59,18 @@ int main(int argc, char** argv) {
     CLI::App* save = app.add_subcommand("save", "Inspect the save file")->require_subcommand(1)->fallthrough();
     CLI::App* saveShow = save->add_subcommand("show", "Print the stored record as JSON")->fallthrough();
 
+    std::string eventName;
+    CLI::App* events =
+        app.add_subcommand("events", "Print the events the simulated analytics services recorded")
+            ->fallthrough();
+    events->add_option("--name", eventName, "Only the events of this name");
+
     CLI11_PARSE(app, argc, argv);
     if (countryOption->count() > 0) options.country = qb::ParseCountryCode(country);
 
     if (replay->parsed()) return qb::RunReplay(options, replayFile);
     if (saveShow->parsed()) return qb::RunSaveShow(options);
+    if (events->parsed()) return qb::RunEvents(options, eventName);
     if (check->parsed()) return qb::RunLevelsCheck(options);
     if (map->parsed()) return qb::RunLevelsMap(options, mapLevel, mapFile);
     if (scriptOption->count() > 0) return qb::RunSimScript(options, script, qb::simDumpAt);

@@ -61,6 +61,8 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
 /// Prints the state at that frame of a plain sim run as JSON (set by --dump-at; -1: never).
 inline long long simDumpAt = -1;
 int RunSaveShow(const CommonOptions& options);
+/// Prints the events the simulated services recorded, only those named `name` when it is not empty.
+int RunEvents(const CommonOptions& options, const std::string& name);
 /// Has the bot play every level scene; non-zero when one fails.
 int RunLevelsCheck(const CommonOptions& options);
 /// Draws level `level` from above with its plan into a PNG file.
