@@ -55,6 +55,7 @@ int RunEvents(const CommonOptions& options, const std::string& name) {
         if (!out.empty()) std::printf("%s\n", out.c_str());
     }
     // A line cut short by a full disk is no reason to hide the others.
+    std::fflush(stdout);
     if (skipped > 0)
         std::fprintf(stderr, "%lld lines of %s are not events; left out\n", skipped, path.c_str());
     return 0;

@@ -1,6 +1,7 @@
 // The simulated services the desktop and headless game run with.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -84,7 +85,13 @@ TEST(SimulatedServices, TheDependencyCheckReportsAvailableFromAWorkerThreadAndPo
     auto [status, thread] = completed.get_future().get();
     EXPECT_TRUE(status.available);
     EXPECT_NE(thread, std::this_thread::get_id());
-    ASSERT_TRUE(h.StepUntil([&] { return !seen.lines.empty(); }, 600));
+    // The event is posted after the callback, on the worker: frames run until it is delivered.
+    ASSERT_TRUE(h.StepUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return !seen.lines.empty();
+        },
+        5000));
     EXPECT_EQ(seen.lines, Lines{"dependencies available"});
     EXPECT_EQ(seen.threads, std::vector{std::this_thread::get_id()}) << "the event reaches the main thread";
     EXPECT_FALSE(SimulatedStoreReview().IsSupported()) << "a desktop has no in-app review";
