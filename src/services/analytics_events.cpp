@@ -55,20 +55,25 @@ const std::vector<CatalogueEvent>& EventCatalogue() {
 
 namespace {
 
+bool Refuse(std::string& why, std::string reason) {
+    why = std::move(reason);
+    return false;
+}
+
 bool ValueFits(const CatalogueParameter& p, const AnalyticsValue& value, std::string& why) {
     const std::string where = "\"" + std::string(p.name) + "\" ";
     if (p.kind == ParameterKind::Text) {
         const auto* text = std::get_if<std::string>(&value);
-        if (!text) return why = where + "is not text", false;
+        if (!text) return Refuse(why, where + "is not text");
         if (!p.values.empty() && std::find(p.values.begin(), p.values.end(), *text) == p.values.end())
-            return why = where + "may not be \"" + *text + "\"", false;
+            return Refuse(why, where + "may not be \"" + *text + "\"");
         return true;
     }
     const auto* number = std::get_if<int64_t>(&value);
-    if (!number) return why = where + "is not an integer", false;
+    if (!number) return Refuse(why, where + "is not an integer");
     if (p.kind == ParameterKind::Int32 &&
         (*number < std::numeric_limits<int32_t>::min() || *number > std::numeric_limits<int32_t>::max()))
-        return why = where + "is not a 32-bit integer", false;
+        return Refuse(why, where + "is not a 32-bit integer");
     return true;
 }
 
@@ -78,17 +83,16 @@ bool InCatalogue(const AnalyticsEvent& event, std::string& why) {
     const auto& catalogue = EventCatalogue();
     auto entry = std::find_if(catalogue.begin(), catalogue.end(),
                               [&](const CatalogueEvent& e) { return e.name == event.name; });
-    if (entry == catalogue.end()) return why = "no event \"" + event.name + "\" in the catalogue", false;
+    if (entry == catalogue.end()) return Refuse(why, "no event \"" + event.name + "\" in the catalogue");
     if (event.parameters.size() != entry->parameters.size())
-        return why = event.name + " takes " + std::to_string(entry->parameters.size()) + " parameters", false;
+        return Refuse(why, event.name + " takes " + std::to_string(entry->parameters.size()) + " parameters");
     for (size_t i = 0; i < event.parameters.size(); ++i) {
         const CatalogueParameter& expected = entry->parameters[i];
         if (event.parameters[i].first != expected.name)
-            return why = event.name + " parameter " + std::to_string(i + 1) + " must be \"" +
-                         std::string(expected.name) + "\"",
-                   false;
+            return Refuse(why, event.name + " parameter " + std::to_string(i + 1) + " must be \"" +
+                                   std::string(expected.name) + "\"");
         if (!ValueFits(expected, event.parameters[i].second, why))
-            return why = event.name + ": " + why, false;
+            return Refuse(why, event.name + ": " + why);
     }
     return true;
 }

@@ -17,8 +17,8 @@ Sequence Singleton::CheckInternetConnection() {
     const std::string address = settings_.connectivityCheck;
     if (address.empty()) co_return;
     std::shared_ptr<const WebRequest> request = Services::Current().Web().Get(address);
-    // A frame at a time rather than Until: g++ 12 destroys a capturing lambda in a co_await operand
-    // twice (a known coroutine temporaries fault), which released the request early.
+    // A frame at a time rather than Until: with g++ 12, a lambda holding the request in the co_await
+    // operand released it once too often (a fault of the compiler's coroutine temporaries).
     while (!request->IsDone()) co_await NextFrame{};
     connected = !request->IsError();
     Log::Info(connected ? "connectivity check: " + address + " answered"
