@@ -188,6 +188,8 @@ void Autoplay::BeforeFrame() {
     if (!hud || !gm || !runner || tapFrames_ > 0) return;
     if (hud->state == "Menu" && gm->gamePaused) {
         Hold({});
+        // The bot gives no consent on anyone's behalf.
+        if (TapButton("ConsentWindow/ConsentBg/DisagreeButton")) return;
         // The reward pop-up lies over the start screen until its own button closes it.
         GameObject* reward = hud->rewards.Get();
         Button* close =

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/core/component_type.h"
+#include "platform/device/country.h"
 
 namespace qb {
 
@@ -239,12 +240,14 @@ bool ParseLine(const std::vector<Token>& t, Scenario& s, ScenarioStep& step, boo
                 s.operatingSystem = t[++i].text;
             } else if (t[i].text == "32bit" || t[i].text == "64bit") {
                 s.is64Bit = t[i].text == "64bit";
+            } else if (t[i].text == "country" && i + 1 < t.size() && ParseCountryCode(t[i + 1].text)) {
+                s.country = ParseCountryCode(t[++i].text);
             } else {
-                why = "device takes os \"NAME\" and 32bit or 64bit, not \"" + t[i].text + "\"";
+                why = "device takes os \"NAME\", 32bit or 64bit and country CODE, not \"" + t[i].text + "\"";
                 return false;
             }
         }
-        if (t.size() == 1) why = "device takes os \"NAME\" and 32bit or 64bit";
+        if (t.size() == 1) why = "device takes os \"NAME\", 32bit or 64bit and country CODE";
         return t.size() > 1;
     }
     if (verb == "open") return needName(K::Open);

@@ -62,6 +62,9 @@ struct Scenario {
     bool saveGiven = false;
     std::string operatingSystem;
     std::optional<bool> is64Bit;
+    /// The device's country code ("" for none); unset: the one `--country` gives, else "USA", outside
+    /// the EU list, so that no run depends on the machine's locale.
+    std::optional<std::string> country;
     std::vector<ScenarioStep> steps;
 };
 

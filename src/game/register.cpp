@@ -8,6 +8,7 @@
 #include "platform/core/component_type.h"
 #include "platform/register.h"
 #include "runner/main_character.h"
+#include "services/analytics.h"
 #include "shop/camera_parent.h"
 #include "shop/pick_up.h"
 #include "shop/reward.h"
@@ -27,6 +28,7 @@ void RegisterGameComponents() {
     registry.Register<CameraParent>("CameraParent");
     registry.Register<PickUp>("PickUp");
     registry.Register<Reward>("Reward");
+    registry.Register<Analytics>("Analytics");
 }
 
 }  // namespace qb

@@ -61,6 +61,12 @@ BuildSettings BuildSettings::Parse(std::string_view text, std::vector<std::strin
     Read(
         doc, "appleAppId", s.appleAppId, [](const std::string& v) { return AllOf(v, 10, Digit); },
         "10 digits", problems);
+    // Optional: a build without it, or with it empty, makes no check.
+    if (doc.contains("connectivityCheck"))
+        Read(
+            doc, "connectivityCheck", s.connectivityCheck,
+            [](const std::string& v) { return v.empty() || (v.rfind("https://", 0) == 0 && v.size() > 8); },
+            "empty or an https:// address", problems);
     return s;
 }
 

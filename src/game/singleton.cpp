@@ -75,6 +75,7 @@ void Singleton::Start() {
     Sdk().GameAnalytics().Initialize();
     InitAnalytics();
     TryUnlockBrick();
+    CallCheckInternetConnection();
 }
 
 void Singleton::LowerResolution() {
@@ -147,6 +148,11 @@ void Singleton::TryUnlockBrick() {
 // --- Services -------------------------------------------------------------------------------
 
 void Singleton::InitAds() {
+    // Outside the list a player counts as asked and agreeing; the next save stores it.
+    if (!asked && !IsFromEU()) {
+        asked = true;
+        agreed = true;
+    }
     Sdk().Ads().SetConsent(agreed);
     Sdk().Ads().Init(AD_APP_KEY);
     SubscribeAdEvents();

@@ -9,6 +9,7 @@
 #include "game/settings.h"
 #include "platform/core/object.h"
 #include "platform/sdk/events.h"
+#include "platform/core/sequence.h"
 
 namespace qb {
 
@@ -101,6 +102,13 @@ public:
     void RewardedVideoAdEndedEvent(const RewardedVideoEnded& e);
     void RewardedVideoAdRewardedEvent(const RewardedVideoRewarded& e);
     void RewardedVideoAdShowFailedEvent(const RewardedVideoShowFailed& e);
+    /// Whether the device's country is in the EU country list; a country that cannot be found counts
+    /// as in it, so the player is asked. Asked afresh at every call.
+    bool IsFromEU() const;
+    /// Starts the connectivity check; its result goes to `connected` and the log only.
+    void CallCheckInternetConnection();
+    /// The settings of the build, read when the game manager was created.
+    const BuildSettings& Settings() const { return settings_; }
 
     static void Reflect(TypeBuilder<Singleton>& t);
     void Awake() override;
@@ -127,6 +135,7 @@ private:
     void RequestStoreReview();
     /// Subscribes the twenty advertising handlers; again adds nothing.
     void SubscribeAdEvents();
+    Sequence CheckInternetConnection();
     void LowerResolution();
     /// Forces the save file to disk if a save happened since the last time.
     void FlushSave();

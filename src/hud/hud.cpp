@@ -101,6 +101,8 @@ void HUD::Start() {
     SetActive(levelFinished, false);
     UpdateCoins();
     if (GameObject* message = TextObject("Message")) message->SetActive(false);
+    if (Singleton* gm = Singleton::Instance(); gm && !gm->asked && gm->IsFromEU()) AskForConsent();
+    ShowPrivacyEntry();
     RegisterPickButtons();
     if (Singleton* gm = Singleton::Instance(); gm && gm->rewardPopUp) ShowRewardPopUp();
 }
@@ -162,6 +164,8 @@ void HUD::WireButton(Button& button) {
         button.onClick.AddListener(Call(this, &HUD::OnNoBonusPressed));
     } else if (name == "SkipLevelButton") {
         button.onClick.AddListener(Call(this, &HUD::OnSkipLevelPressed));
+    } else if (name == "PrivacyButton") {
+        button.onClick.AddListener(Call(this, &HUD::OnPrivacyPressed));
     }
     buttonDict.emplace(name, Ref<Button>(&button));
 }

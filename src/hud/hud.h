@@ -10,6 +10,7 @@
 //   shop/pick_screen.cpp   the pick screen: tabs, choosing and buying items
 //   shop/reward.cpp        the reward pop-up's opening and closing
 //   services/rewarded_offers.cpp   the rewarded offers and their grant
+//   services/consent.cpp   the consent window and the start screen's "Privacy" entry
 #include <map>
 #include <string>
 #include <string_view>
@@ -112,6 +113,12 @@ public:
     // Reward pop-up.
     void ShowRewardPopUp();
     void HideReward();
+    // Consent.
+    void AskForConsent();
+    void ConsentResponse(bool given);
+    void OnPolicyButtonPressed();
+    /// The start screen's "Privacy" entry: the consent window again, for a player in the EU list.
+    void OnPrivacyPressed();
 
     /// The coin counter's text for a balance: "9999  ", "12K  ", "3M  ".
     static std::string CoinText(int coins);
@@ -128,6 +135,8 @@ private:
     void SetInitialTexts();
     void RegisterPickButtons();
     void ShowStoredToggles();
+    /// Shows the "Privacy" entry only to a player whose country is in the EU list.
+    void ShowPrivacyEntry();
 
     Sequence TutorialTitle();
     Sequence CountBricks(int step);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "main/options.h"
+#include "platform/device/country.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Quenbrook: a runner that builds its way to the finish line"};
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
     app.add_option("--os", options.operatingSystem,
                    "Act as this operating system, for example \"Windows 10\"");
     app.add_flag("--32bit", options.force32Bit, "Act as a 32-bit process");
+    std::string country;
+    CLI::Option* countryOption =
+        app.add_option("--country", country, "Act as a device in this country: DEU or DE, \"\" for none")
+            ->check([](const std::string& code) -> std::string {
+                return qb::ParseCountryCode(code) ? "" : "not a country code: " + code;
+            });
     app.add_option("--overlay", options.overlays, "Lay this directory over the resources (repeatable)");
     app.add_option("--ad-fill", options.adFillRate, "Simulated advertising: the chance that a load fills, 0 to 1")
         ->check(CLI::Range(0.0, 1.0));
@@ -75,11 +82,19 @@ int main(int argc, char** argv) {
         app.add_subcommand("save", "Inspect the save file")->require_subcommand(1)->fallthrough();
     CLI::App* saveShow = save->add_subcommand("show", "Print the stored record as JSON")->fallthrough();
 
+    std::string eventName;
+    CLI::App* events =
+        app.add_subcommand("events", "Print the events the simulated analytics services recorded")
+            ->fallthrough();
+    events->add_option("--name", eventName, "Only the events of this name");
+
     CLI11_PARSE(app, argc, argv);
+    if (countryOption->count() > 0) options.country = qb::ParseCountryCode(country);
 
     if (benchOption->count() > 0) return qb::RunBench(options, benchFrames);
     if (replay->parsed()) return qb::RunReplay(options, replayFile);
     if (saveShow->parsed()) return qb::RunSaveShow(options);
+    if (events->parsed()) return qb::RunEvents(options, eventName);
     if (check->parsed()) return qb::RunLevelsCheck(options);
     if (map->parsed()) return qb::RunLevelsMap(options, mapLevel, mapFile);
     if (scriptOption->count() > 0) return qb::RunSimScript(options, script, qb::simDumpAt);

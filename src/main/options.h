@@ -16,6 +16,8 @@ struct CommonOptions {
     std::filesystem::path resourceDir;
     std::string operatingSystem;
     bool force32Bit = false;
+    /// The device's country code ("DEU", empty for none); unset: the desktop's locale.
+    std::optional<std::string> country;
     /// Directories laid over the resources, the last given found first.
     std::vector<std::filesystem::path> overlays;
     /// sim: the run's input and state hashes are written here (none: not recorded).
@@ -29,6 +31,7 @@ struct CommonOptions {
         c.device.dataDir = dataDir;
         c.device.operatingSystem = operatingSystem;
         if (force32Bit) c.device.is64Bit = 0;
+        c.device.country = country;
         c.resourceDir = resourceDir;
         return c;
     }
@@ -71,6 +74,8 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
 /// Prints the state at that frame of a plain sim run as JSON (set by --dump-at; -1: never).
 inline long long simDumpAt = -1;
 int RunSaveShow(const CommonOptions& options);
+/// Prints the events the simulated services recorded, only those named `name` when it is not empty.
+int RunEvents(const CommonOptions& options, const std::string& name);
 /// Has the bot play every level scene; non-zero when one fails.
 int RunLevelsCheck(const CommonOptions& options);
 /// The game in a window until it is closed (or for `frames` frames, then a capture to `captureFile`

@@ -54,6 +54,8 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
     std::filesystem::create_directories(run.dataDir, ec);
     if (!scenario.operatingSystem.empty()) run.operatingSystem = scenario.operatingSystem;
     if (scenario.is64Bit) run.force32Bit = !*scenario.is64Bit;
+    if (scenario.country) run.country = scenario.country;
+    if (!run.country) run.country = "USA";
     if (scenario.saveGiven) {
         std::string why;
         if (!FileStore::Write(run.dataDir / SaveFormat::FILE_NAME, EncodeSave(scenario.save), why)) {

@@ -112,7 +112,13 @@ private:
 inline void ExpectFirstLaunchState(const Singleton& gm) {
     EXPECT_EQ(gm.currentLevel, 1);
     EXPECT_EQ(gm.coins, 0);
-    EXPECT_FALSE(gm.disableVib || gm.disableSounds || gm.asked || gm.agreed || gm.rated);
+    EXPECT_FALSE(gm.disableVib || gm.disableSounds || gm.rated);
+    // A fresh record has not asked; only the start's region rule, outside the EU list, counts the
+    // player as asked and agreeing.
+    EXPECT_EQ(gm.asked, gm.agreed);
+    if (gm.asked) {
+        EXPECT_FALSE(gm.IsFromEU());
+    }
     EXPECT_EQ(gm.currentCharacter + gm.currentColor + gm.currentBrick, 0);
     const std::vector<bool> firstOnly = {true,  false, false, false, false, false,
                                          false, false, false, false, false};

@@ -166,7 +166,9 @@ TEST_F(GameManagerTest, StartsTheServicesInOrderAfterTheFirstLevelOpening) {
     EXPECT_EQ(h.Services().TakeCalls(),
               (Calls{"ads.SetConsent(true)", "ads.Init(" + key + ")", "ads.LoadInterstitial",
                      "ads.LoadBanner", "analytics.LogEvent(banner_show, state=attempt)",
-                     "gameanalytics.Initialize", "analytics.CheckAndFixDependencies"}));
+                     "gameanalytics.Initialize", "analytics.CheckAndFixDependencies",
+                     "web.Get(" + BuildSettings::Load().connectivityCheck + ")", "social.Init"}))
+        << "then the connectivity check, and the level scene's Analytics starts the social service";
     EXPECT_FALSE(gm.showInterstitial);
     EXPECT_EQ(Application::TargetFrameRate(), 60);
     h.Step(3);
@@ -302,7 +304,9 @@ TEST_F(GameManagerTest, ThePauseStateReachesTheAdvertisingService) {
     h.Services().TakeCalls();
     h.GetEngine().SendApplicationPause(true);
     h.GetEngine().SendApplicationPause(false);
-    EXPECT_EQ(h.Services().TakeCalls(), (Calls{"ads.SetPaused(true)", "ads.SetPaused(false)"}));
+    EXPECT_EQ(h.Services().TakeCalls(),
+              (Calls{"ads.SetPaused(true)", "ads.SetPaused(false)", "social.IsInitialized"}))
+        << "a resume also asks the social service whether it may be told";
 }
 
 TEST(GameManager, TheRenderingResolutionIsLoweredByProcessAndSystem) {

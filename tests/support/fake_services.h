@@ -22,6 +22,8 @@ public:
     RecordingAnalytics& Analytics() { return *analytics_; }
     RecordingGameAnalytics& GameAnalytics() { return *gameAnalytics_; }
     RecordingStoreReview& StoreReview() { return *storeReview_; }
+    RecordingSocial& Social() { return *social_; }
+    RecordingWebClient& Web() { return *web_; }
 
     /// Every call so far, across the services, in order; then an empty log.
     std::vector<std::string> TakeCalls() { return log_->Take(); }
@@ -41,6 +43,8 @@ private:
     RecordingAnalytics* analytics_;
     RecordingGameAnalytics* gameAnalytics_;
     RecordingStoreReview* storeReview_;
+    RecordingSocial* social_;
+    RecordingWebClient* web_;
 };
 
 }  // namespace qb::test

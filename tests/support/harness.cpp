@@ -39,6 +39,7 @@ EngineConfig MakeConfig(const HarnessOptions& o, const std::filesystem::path& da
     c.platform.openUrl = o.openUrl;
     c.device.operatingSystem = o.operatingSystem;
     c.device.is64Bit = o.is64Bit ? 1 : 0;
+    c.device.country = o.country;
     c.device.screenWidth = o.screenWidth;
     c.device.screenHeight = o.screenHeight;
     c.device.dataDir = dataDir;

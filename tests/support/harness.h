@@ -3,6 +3,7 @@
 // 1/60 s frames, scenes from small JSON fixtures, and the recording fakes of every service.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ struct HarnessOptions {
     std::string operatingSystem = "Android OS 13";
     bool is64Bit = true;
     int screenWidth = 1080, screenHeight = 1920;
+    /// The device's country; none: the locale of the test's own environment.
+    std::optional<std::string> country = "USA";
     std::filesystem::path resourceDir;  // empty: the build's resource directory
     uint64_t randomSeed = 1;            // tests draw the same numbers on every run
     /// The headless platform with the recording services; a test may give its own input or audio.

@@ -3,6 +3,8 @@
 #include "platform/audio/null_audio_backend.h"
 #include "platform/audio/openal_backend.h"
 #include "platform/device/device.h"
+#include "platform/sdk/curl_web_client.h"
+#include "platform/sdk/services.h"
 
 namespace qb {
 
@@ -15,6 +17,12 @@ Platform DesktopPlatform() {
         return std::make_unique<NullAudioBackend>();
     };
     p.openUrl = [](const std::string& url) { Device::OpenWithDesktop(url); };
+    // The simulated services, but a web client that really connects.
+    p.services = [](Engine& engine) {
+        auto services = std::make_unique<Services>(engine);
+        services->SetWebClient(std::make_unique<CurlWebClient>(engine.Events()));
+        return services;
+    };
     return p;
 }
 

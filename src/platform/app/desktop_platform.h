@@ -1,6 +1,7 @@
 #pragma once
-// The desktop's platform: sound through the output device (silent when none opens) and addresses
-// handed to the desktop's browser. The window driver joins it with the window.
+// The desktop's platform: sound through the output device (silent when none opens), addresses
+// handed to the desktop's browser and a web client on the network. The window driver joins it with the
+// window.
 #include "platform/app/platform.h"
 
 namespace qb {

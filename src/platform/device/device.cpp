@@ -8,6 +8,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/device/country.h"
 
 extern char** environ;
 
@@ -17,10 +18,16 @@ Device::Device(const DeviceConfig& config, UrlOpener opener)
     : operatingSystem_(config.operatingSystem.empty() ? HostOperatingSystem() : config.operatingSystem),
       is64Bit_(config.is64Bit < 0 ? sizeof(void*) == 8 : config.is64Bit != 0),
       dataDir_(config.dataDir.empty() ? DefaultDataDir() : config.dataDir),
+      country_(config.country),
       screenWidth_(config.screenWidth),
       screenHeight_(config.screenHeight),
       resolution_{config.screenWidth, config.screenHeight, true},
       urlOpener_(std::move(opener)) {}
+
+std::optional<std::string> Device::Country() const {
+    // Asked afresh at every call: the region rule caches nothing.
+    return country_ ? country_ : CountryFromEnvironment();
+}
 
 void Device::SetScreenSize(int width, int height) {
     screenWidth_ = width;
@@ -72,6 +79,9 @@ bool Device::RunOpener(const std::string& program, const std::string& url) {
 
 std::string SystemInfo::OperatingSystem() { return Engine::Current().GetDevice().OperatingSystem(); }
 bool SystemInfo::Is64BitProcess() { return Engine::Current().GetDevice().Is64Bit(); }
+std::optional<std::string> SystemInfo::DeviceCountry() {
+    return Engine::Current().GetDevice().Country();
+}
 
 int Screen::Width() { return Engine::Current().GetDevice().ScreenWidth(); }
 int Screen::Height() { return Engine::Current().GetDevice().ScreenHeight(); }

@@ -2,6 +2,7 @@
 // Facts about the device the game runs on, and the few things it asks of it.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct DeviceConfig {
     int is64Bit = -1;             // -1: the process's own width
     std::filesystem::path dataDir;  // empty: $XDG_DATA_HOME/quenbrook, else ~/.local/share/quenbrook
     int screenWidth = 1080, screenHeight = 1920;
+    /// The country code the device reports ("DEU", empty for none); unset: the desktop's locale.
+    std::optional<std::string> country;
 };
 
 class Device {
@@ -30,6 +33,9 @@ public:
     const std::string& OperatingSystem() const { return operatingSystem_; }
     bool Is64Bit() const { return is64Bit_; }
     const std::filesystem::path& DataDir() const { return dataDir_; }
+    /// The ISO 3166 three-letter code of the device's country, empty for a locale without one, none
+    /// when it cannot be found. A phone asks its platform's locale; the desktop reads its own.
+    std::optional<std::string> Country() const;
 
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
@@ -57,6 +63,7 @@ private:
     std::string operatingSystem_;
     bool is64Bit_;
     std::filesystem::path dataDir_;
+    std::optional<std::string> country_;
     int screenWidth_, screenHeight_;
     Resolution resolution_;
     std::vector<Resolution> resolutionChanges_;
@@ -69,6 +76,8 @@ private:
 struct SystemInfo {
     static std::string OperatingSystem();
     static bool Is64BitProcess();
+    /// The running device's country (Device::Country).
+    static std::optional<std::string> DeviceCountry();
 };
 
 struct Screen {

@@ -1,6 +1,7 @@
 #include "platform/sdk/analytics.h"
 
 #include "platform/core/log.h"
+#include "platform/sdk/event_file.h"
 #include "platform/sdk/events.h"
 
 namespace qb {
@@ -18,13 +19,22 @@ std::string Describe(const std::string& name, const AnalyticsParameters& paramet
     return line;
 }
 
+SimulatedAnalytics::~SimulatedAnalytics() {
+    if (worker_.joinable()) worker_.join();
+}
+
 void SimulatedAnalytics::Send(const std::string& name, const AnalyticsParameters& parameters) {
     Log::Info("analytics: " + Describe(name, parameters));
+    if (file_) file_->Write("analytics", name, parameters);
 }
 
 void SimulatedAnalytics::CheckAndFixDependencies(DependencyCallback done) {
-    if (done) done(DependencyStatus{});
-    events_->Post(AnalyticsDependencyChecked{});
+    if (worker_.joinable()) worker_.join();
+    // The completion touches only this service, the log and the thread-safe event queue.
+    worker_ = std::thread([events = events_, done = std::move(done)] {
+        if (done) done(DependencyStatus{});
+        events->Post(AnalyticsDependencyChecked{});
+    });
 }
 
 void SimulatedAnalytics::CreateDefaultApp() {

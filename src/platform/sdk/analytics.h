@@ -13,6 +13,8 @@
 #include "platform/core/event_channel.h"
 #include "platform/sdk/call_log.h"
 
+// The simulated services write what they are sent to a file (platform/sdk/event_file.h).
+
 namespace qb {
 
 /// The outcome of the dependency check: available, or the reason why not.
@@ -57,16 +59,26 @@ public:
     virtual void CreateDefaultApp() = 0;
 };
 
-/// For desktop and headless runs: events go to the log; the dependency check succeeds at once.
+class EventFile;
+
+/// For desktop and headless runs: events go to the event file when one is given (and to the log); the
+/// dependency check succeeds on a worker thread, as a real service's may.
 class SimulatedAnalytics : public AnalyticsService {
 public:
-    explicit SimulatedAnalytics(EventChannel& events) : events_(&events) {}
+    explicit SimulatedAnalytics(EventChannel& events, std::shared_ptr<EventFile> file = {})
+        : events_(&events), file_(std::move(file)) {}
+    ~SimulatedAnalytics() override;
+    SimulatedAnalytics(const SimulatedAnalytics&) = delete;
+    SimulatedAnalytics& operator=(const SimulatedAnalytics&) = delete;
+
     void Send(const std::string& name, const AnalyticsParameters& parameters) override;
     void CheckAndFixDependencies(DependencyCallback done) override;
     void CreateDefaultApp() override;
 
 private:
     EventChannel* events_;
+    std::shared_ptr<EventFile> file_;
+    std::thread worker_;
 };
 
 /// For tests: records events and calls; the test completes the dependency check when it likes, on its

@@ -19,6 +19,9 @@ void SimulatedGameAnalytics::Initialize() {
 
 void SimulatedGameAnalytics::AddProgressionEvent(ProgressionStatus status, const std::string& progression) {
     Log::Info(std::string("game analytics: ") + ProgressionStatusName(status) + " " + progression);
+    if (file_)
+        file_->Write("game_analytics", "progression",
+                     {{"status", std::string(ProgressionStatusName(status))}, {"progression", progression}});
 }
 
 }  // namespace qb

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/sdk/call_log.h"
+#include "platform/sdk/event_file.h"
 
 namespace qb {
 
@@ -20,11 +21,16 @@ public:
     virtual void AddProgressionEvent(ProgressionStatus status, const std::string& progression) = 0;
 };
 
-/// For desktop and headless runs: logs its start-up.
+/// For desktop and headless runs: logs its start-up; progression events go to the event file when one
+/// is given, as "progression" with "status" and "progression".
 class SimulatedGameAnalytics : public GameAnalyticsService {
 public:
+    explicit SimulatedGameAnalytics(std::shared_ptr<EventFile> file = {}) : file_(std::move(file)) {}
     void Initialize() override;
     void AddProgressionEvent(ProgressionStatus status, const std::string& progression) override;
+
+private:
+    std::shared_ptr<EventFile> file_;
 };
 
 /// For tests: writes every call to its log ("gameanalytics.Initialize").

@@ -1,6 +1,10 @@
 // The simulated services the desktop and headless game run with.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "platform/sdk/services.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -229,16 +233,26 @@ TEST(AdSimulation, SettingsGiveEachEntryOrKeepItsDefaultWithOneProblemEach) {
     EXPECT_TRUE(problems.empty()) << "a settings file without the section gives the defaults";
 }
 
-TEST(SimulatedServices, TheDependencyCheckReportsAvailableAtOnceAndPostsItsEvent) {
+TEST(SimulatedServices, TheDependencyCheckReportsAvailableFromAWorkerThreadAndPostsItsEvent) {
     test::Harness h;
     auto& seen = h.GetEngine().CreateObject("Seen").AddComponent<test::SdkEventLog>();
     SimulatedAnalytics analytics(h.GetEngine().Events());
-    std::optional<DependencyStatus> status;
-    analytics.CheckAndFixDependencies([&](const DependencyStatus& s) { status = s; });
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(status->available);
-    h.Step();
+    std::promise<std::pair<DependencyStatus, std::thread::id>> completed;
+    analytics.CheckAndFixDependencies([&](const DependencyStatus& s) {
+        completed.set_value({s, std::this_thread::get_id()});
+    });
+    auto [status, thread] = completed.get_future().get();
+    EXPECT_TRUE(status.available);
+    EXPECT_NE(thread, std::this_thread::get_id());
+    // The event is posted after the callback, on the worker: frames run until it is delivered.
+    ASSERT_TRUE(h.StepUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return !seen.lines.empty();
+        },
+        5000));
     EXPECT_EQ(seen.lines, Lines{"dependencies available"});
+    EXPECT_EQ(seen.threads, std::vector{std::this_thread::get_id()}) << "the event reaches the main thread";
     EXPECT_FALSE(SimulatedStoreReview().IsSupported()) << "a desktop has no in-app review";
 }
 

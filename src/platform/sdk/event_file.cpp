@@ -1,0 +1,92 @@
+#include "platform/sdk/event_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+
+namespace qb {
+
+EventFile::EventFile(std::filesystem::path path, Clock clock)
+    : path_(std::move(path)), clock_(std::move(clock)) {}
+
+std::string EventFile::UtcNow() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(millis));
+    return text;
+}
+
+std::string EventFile::Line(std::string_view time, std::string_view service, std::string_view name,
+                            const AnalyticsParameters& parameters) {
+    nlohmann::ordered_json line;
+    line["time"] = time;
+    line["service"] = service;
+    line["name"] = name;
+    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    for (const auto& [parameter, value] : parameters) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            values[parameter] = *text;
+        } else {
+            values[parameter] = std::get<int64_t>(value);
+        }
+    }
+    line["parameters"] = std::move(values);
+    // Names come from the game, but a stray byte must not make the file unreadable.
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void EventFile::Write(std::string_view service, std::string_view name,
+                      const AnalyticsParameters& parameters) {
+    std::string text = Line(clock_(), service, name, parameters) + "\n";
+    std::lock_guard lock(mutex_);
+    std::string error;
+    if (Append(text, error)) {
+        failing_ = false;
+        return;
+    }
+    if (!failing_)
+        Log::Error("could not record an event in " + path_.string() + " (" + error + "); the game goes on");
+    failing_ = true;
+}
+
+bool EventFile::Append(const std::string& text, std::string& error) {
+    // Opened for each line: a file removed or a disk that comes back is picked up at the next event.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::string out = brokenLine_ ? "\n" + text : text;
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "nothing written";
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (done == out.size()) {
+        brokenLine_ = false;
+        return true;
+    }
+    if (done > 0) brokenLine_ = true;
+    return false;
+}
+
+}  // namespace qb
