@@ -66,14 +66,29 @@ void HashFields(Hasher& h, const ComponentType& type, Component* component) {
     for (const FieldInfo& f : type.fields) {
         void* at = f.address(*component);
         switch (f.kind) {
-            case FieldKind::Bool: h.Int(*static_cast<bool*>(at)); break;
-            case FieldKind::Int: h.Int(*static_cast<int*>(at)); break;
-            case FieldKind::Float: h.Float(*static_cast<float*>(at)); break;
-            case FieldKind::String: h.Text(*static_cast<std::string*>(at)); break;
-            case FieldKind::Vec2: h.Bytes(at, sizeof(Vec2)); break;
-            case FieldKind::Vec3: h.Bytes(at, sizeof(Vec3)); break;
-            case FieldKind::Color: h.Bytes(at, sizeof(Color)); break;
-            default: continue;
+            case FieldKind::Bool:
+                h.Int(*static_cast<bool*>(at));
+                break;
+            case FieldKind::Int:
+                h.Int(*static_cast<int*>(at));
+                break;
+            case FieldKind::Float:
+                h.Float(*static_cast<float*>(at));
+                break;
+            case FieldKind::String:
+                h.Text(*static_cast<std::string*>(at));
+                break;
+            case FieldKind::Vec2:
+                h.Bytes(at, sizeof(Vec2));
+                break;
+            case FieldKind::Vec3:
+                h.Bytes(at, sizeof(Vec3));
+                break;
+            case FieldKind::Color:
+                h.Bytes(at, sizeof(Color));
+                break;
+            default:
+                continue;
         }
     }
 }
@@ -114,17 +129,21 @@ bool ReadInput(const json& line, InputFrame& frame, std::string& why) {
 }
 
 bool ReadHeader(const json& line, RecordingHeader& h, std::string& why) {
-    static const std::set<std::string> known = {"replay",    "seed", "system",    "is64Bit",  "screen",
-                                                "frameTime", "save", "resources", "overlays", "content"};
+    static const std::set<std::string> known = {"replay",    "seed",   "system",    "is64Bit",  "screen",
+                                                "frameTime", "save",   "resources", "overlays", "content",
+                                                "country",   "adFill", "adDelay"};
     for (const auto& [key, value] : line.items())
         if (!known.contains(key)) return why = "unknown field \"" + key + "\" in the header", false;
     if (!line.contains("replay")) return why = "not a recording: the header's \"replay\" is missing", false;
     if (line["replay"] != RECORDING_VERSION)
-        return why = "format version " + line["replay"].dump() + " is not " + std::to_string(RECORDING_VERSION), false;
+        return why =
+                   "format version " + line["replay"].dump() + " is not " + std::to_string(RECORDING_VERSION),
+               false;
     const json& screen = line.value("screen", json());
     if (!line.value("seed", json()).is_number_unsigned() || !line.value("system", json()).is_string() ||
         !line.value("is64Bit", json()).is_boolean() || !line.value("frameTime", json()).is_number() ||
-        !screen.is_array() || screen.size() != 2 || !screen[0].is_number_integer() || !screen[1].is_number_integer())
+        !screen.is_array() || screen.size() != 2 || !screen[0].is_number_integer() ||
+        !screen[1].is_number_integer())
         return why = "the header needs seed, system, is64Bit, screen [w, h] and frameTime", false;
     h.seed = line["seed"].get<uint64_t>();
     h.system = line["system"].get<std::string>();
@@ -156,6 +175,22 @@ bool ReadHeader(const json& line, RecordingHeader& h, std::string& why) {
             c.get<std::string>().find_first_not_of("0123456789abcdef") != std::string::npos)
             return why = "\"content\" is not 16 hex digits", false;
         h.content = std::stoull(c.get<std::string>(), nullptr, 16);
+    }
+    if (line.contains("country") && !line["country"].is_null()) {
+        if (!line["country"].is_string()) return why = "\"country\" is not a country code", false;
+        h.country = line["country"].get<std::string>();
+    }
+    if (line.contains("adFill") && !line["adFill"].is_null()) {
+        const json& v = line["adFill"];
+        if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= 1))
+            return why = "\"adFill\" is not a number from 0 to 1", false;
+        h.adFill = v.get<double>();
+    }
+    if (line.contains("adDelay") && !line["adDelay"].is_null()) {
+        const json& v = line["adDelay"];
+        if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= 3600))
+            return why = "\"adDelay\" is not a number of seconds from 0 to 3600", false;
+        h.adDelay = v.get<float>();
     }
     return true;
 }
@@ -216,7 +251,8 @@ std::string Base64Encode(const std::string& bytes) {
     std::string out;
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        const uint32_t v =
+            uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
         for (int s = 18; s >= 0; s -= 6) out += B64[(v >> s) & 63];
     }
     if (i < bytes.size()) {
@@ -287,7 +323,8 @@ std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::s
         }
         if (!line.contains("f") || !line["f"].is_number_integer()) return fail("no frame number \"f\"");
         const int frame = line["f"].get<int>();
-        if (frame < 1 || frame < lastFrame) return fail("frame " + std::to_string(frame) + " is out of order");
+        if (frame < 1 || frame < lastFrame)
+            return fail("frame " + std::to_string(frame) + " is out of order");
         if (line.contains("hash")) {
             const json& hash = line["hash"];
             if (line.size() != 2 || !hash.is_string() || hash.get<std::string>().size() != 16 ||
@@ -295,7 +332,8 @@ std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::s
                 return fail("a hash line is {\"f\": frame, \"hash\": 16 hex digits}");
             rec.hashes.emplace_back(frame, std::stoull(hash.get<std::string>(), nullptr, 16));
         } else {
-            if (rec.inputs.contains(frame)) return fail("frame " + std::to_string(frame) + " has input twice");
+            if (rec.inputs.contains(frame))
+                return fail("frame " + std::to_string(frame) + " has input twice");
             if (!ReadInput(line, rec.inputs[frame], why)) return fail(why);
         }
         lastFrame = frame;
@@ -311,12 +349,19 @@ bool RecordingLog::Open(const std::filesystem::path& file) {
 }
 
 void RecordingLog::WriteHeader(const RecordingHeader& h) {
-    json line = {{"replay", RECORDING_VERSION}, {"seed", h.seed}, {"system", h.system}, {"is64Bit", h.is64Bit},
-                 {"screen", {h.screenWidth, h.screenHeight}}, {"frameTime", h.frameTime}};
+    json line = {{"replay", RECORDING_VERSION},
+                 {"seed", h.seed},
+                 {"system", h.system},
+                 {"is64Bit", h.is64Bit},
+                 {"screen", {h.screenWidth, h.screenHeight}},
+                 {"frameTime", h.frameTime}};
     line["save"] = h.save ? json(Base64Encode(*h.save)) : json(nullptr);
     line["resources"] = h.resources ? json(*h.resources) : json(nullptr);
     line["overlays"] = h.overlays;
     line["content"] = h.content ? json(Hex(*h.content)) : json(nullptr);
+    line["country"] = h.country ? json(*h.country) : json(nullptr);
+    line["adFill"] = h.adFill ? json(*h.adFill) : json(nullptr);
+    line["adDelay"] = h.adDelay ? json(*h.adDelay) : json(nullptr);
     out_ << line.dump() << '\n';
 }
 

@@ -32,10 +32,13 @@ struct RecordingHeader {
     bool is64Bit = true;
     int screenWidth = 0, screenHeight = 0;
     float frameTime = 1.0f / 60.0f;
-    std::optional<std::string> save;  // the save file's bytes; none: the run started without one
+    std::optional<std::string> save;       // the save file's bytes; none: the run started without one
     std::optional<std::string> resources;  // --resources as given; none: the default directory
     std::vector<std::string> overlays;     // --overlay as given, in the order given
     std::optional<uint64_t> content;       // ContentHash of what it played; none: not recorded
+    std::optional<std::string> country;    // the device's country ("" for none); none: not recorded
+    std::optional<double> adFill;          // --ad-fill as given; none: the settings file's
+    std::optional<float> adDelay;          // --ad-delay as given; none: the settings file's
 };
 
 struct Recording {
@@ -46,7 +49,8 @@ struct Recording {
 };
 
 /// A stable hash of the state a replay must reproduce: frame, game time, the random sequence,
-/// every object's name, active flag and world position, the runner's and the game manager's fields, the HUD state.
+/// every object's name, active flag and world position, the runner's and the game manager's fields, the HUD
+/// state.
 uint64_t HashState(Engine& engine);
 
 /// A hash of the scene files a run plays on (Scenes/ and Prefabs/, bot plans left out), each as the

@@ -50,6 +50,9 @@ struct RecordingStart {
     /// The content options as given, for the replay to play on the same.
     std::optional<std::string> resources;
     std::vector<std::string> overlays;
+    /// The simulated advertising options as given.
+    std::optional<double> adFill;
+    std::optional<float> adDelay;
 };
 /// Opens the record file, keeps the starting save and wraps the input; false (said on stderr) when
 /// the file cannot be written.

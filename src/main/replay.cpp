@@ -1,10 +1,10 @@
 // sim --record and replay: a run's input written down, and played back from the same start.
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 #include "bot/recording.h"
 #include "game/register.h"
@@ -21,7 +21,8 @@ bool StartRecording(const CommonOptions& options, EngineConfig& config, Recordin
         std::fprintf(stderr, "%s: cannot be written\n", options.recordFile.string().c_str());
         return false;
     }
-    const std::filesystem::path dir = config.device.dataDir.empty() ? Device::DefaultDataDir() : config.device.dataDir;
+    const std::filesystem::path dir =
+        config.device.dataDir.empty() ? Device::DefaultDataDir() : config.device.dataDir;
     std::ifstream save(dir / SaveFormat::FILE_NAME, std::ios::binary);
     if (save) {
         std::ostringstream bytes;
@@ -30,6 +31,8 @@ bool StartRecording(const CommonOptions& options, EngineConfig& config, Recordin
     }
     if (!options.resourceDir.empty()) start.resources = options.resourceDir.string();
     for (const auto& dir : options.overlays) start.overlays.push_back(dir.string());
+    start.adFill = options.adFillRate;
+    start.adDelay = options.adLoadSeconds;
     auto inner = std::move(config.platform.input);
     config.platform.input = [inner, log = start.log]() -> std::unique_ptr<InputSource> {
         return std::make_unique<RecordingInput>(inner ? inner() : std::make_unique<ScriptedInput>(), log);
@@ -51,6 +54,10 @@ void AttachRecording(Engine& engine, const RecordingStart& start) {
     header.resources = start.resources;
     header.overlays = start.overlays;
     header.content = ContentHash(engine.ResourceRoots());
+    // Consent and the advertising service follow these, so a replay elsewhere must not read its own.
+    header.country = device.Country().value_or("");
+    header.adFill = start.adFill;
+    header.adDelay = start.adDelay;
     start.log->WriteHeader(header);
     engine.AddSystem(std::make_unique<StateHasher>(
         engine, [log = start.log](int frame, uint64_t hash) { log->WriteHash(frame, hash); }));
@@ -87,6 +94,9 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
     if (content.resourceDir.empty() && header.resources) content.resourceDir = *header.resources;
     if (content.overlays.empty())
         for (const std::string& dir : header.overlays) content.overlays.emplace_back(dir);
+    if (!content.country && header.country) content.country = header.country;
+    if (!content.adFillRate && header.adFill) content.adFillRate = header.adFill;
+    if (!content.adLoadSeconds && header.adDelay) content.adLoadSeconds = header.adDelay;
 
     RegisterGameComponents();
     Log::SetQuiet(true);
@@ -131,8 +141,8 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double game = recording->frames * static_cast<double>(header.frameTime);
-    std::printf("replay: %d frames, %zu hashes match, %.1f s game time in %.2f s (%.0fx)\n", recording->frames,
-                recording->hashes.size(), game, wall, wall > 0 ? game / wall : 0.0);
+    std::printf("replay: %d frames, %zu hashes match, %.1f s game time in %.2f s (%.0fx)\n",
+                recording->frames, recording->hashes.size(), game, wall, wall > 0 ? game / wall : 0.0);
     return 0;
 }
 

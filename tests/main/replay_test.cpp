@@ -69,7 +69,8 @@ TEST_F(RecordedLevel, PlaysBackIdentically) {
     EXPECT_FALSE(rec->inputs.empty());
     CommandResult r = Quenbrook("replay '" + File().string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find(std::to_string(rec->hashes.size()) + " hashes match"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(std::to_string(rec->hashes.size()) + " hashes match"), std::string::npos)
+        << r.output;
 }
 
 TEST_F(RecordedLevel, AChangedTouchIsCaughtAtTheNextHashedFrame) {
@@ -91,8 +92,10 @@ TEST_F(RecordedLevel, AChangedTouchIsCaughtAtTheNextHashedFrame) {
     const int expected = (changed + HASH_EVERY - 1) / HASH_EVERY * HASH_EVERY;
     CommandResult r = Quenbrook("replay '" + Copy(lines).string() + "'");
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("replay: frame " + std::to_string(expected) + ": state differs"), std::string::npos)
-        << "touch changed at frame " << changed << "\n" << r.output;
+    EXPECT_NE(r.output.find("replay: frame " + std::to_string(expected) + ": state differs"),
+              std::string::npos)
+        << "touch changed at frame " << changed << "\n"
+        << r.output;
 }
 
 TEST_F(RecordedLevel, AChangedHashIsNamed) {
@@ -145,7 +148,8 @@ TEST_F(RecordedLevel, RefusesABrokenFileNamingItsLine) {
         const int line = c.line ? c.line : static_cast<int>(lines.size());
         CommandResult r = Quenbrook("replay '" + file.string() + "'");
         EXPECT_EQ(r.exitCode, 2) << r.output;
-        EXPECT_NE(r.output.find(file.string() + ":" + std::to_string(line) + ": " + c.message), std::string::npos)
+        EXPECT_NE(r.output.find(file.string() + ":" + std::to_string(line) + ": " + c.message),
+                  std::string::npos)
             << r.output;
     }
 }
@@ -208,9 +212,35 @@ TEST(ReplayContent, PlaysOnTheRecordedResourceDirectory) {
     EXPECT_NE(moved.output.find("recorded on other level scenes"), std::string::npos) << moved.output;
 }
 
+// The consent window and the simulated advertising service follow the device's country and the ad
+// options, so a recording keeps them and a replay on another machine plays the same run.
+TEST(ReplayContent, KeepsTheCountryAndTheAdOptionsItWasRecordedWith) {
+    test::TempDir dir;
+    const auto file = dir.Path() / "run.jsonl";
+    CommandResult r = Quenbrook("--data-dir '" + dir.Path().string() +
+                                "' --country DEU --ad-fill 0.5 --ad-delay 0.5 sim --levels 1 --record '" +
+                                file.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> lines = ReadLines(file);
+    nlohmann::json header = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(header["country"], "DEU");
+    EXPECT_EQ(header["adFill"], 0.5);
+    EXPECT_EQ(header["adDelay"], 0.5);
+    CommandResult same = Quenbrook("replay '" + file.string() + "'");
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    // Without them the replay reads this machine's locale and the settings file: another run.
+    header["country"] = nullptr;
+    header["adFill"] = nullptr;
+    header["adDelay"] = nullptr;
+    lines[0] = header.dump();
+    WriteLines(file, lines);
+    CommandResult other = Quenbrook("--country USA replay '" + file.string() + "'");
+    EXPECT_EQ(other.exitCode, 1) << other.output;
+}
+
 TEST(Base64, RoundTripsEveryTailLength) {
     for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
-                                    std::string("\0\xff\x10\x80", 4)}) {
+                                     std::string("\0\xff\x10\x80", 4)}) {
         EXPECT_EQ(Base64Decode(Base64Encode(bytes)), bytes);
     }
     EXPECT_EQ(Base64Encode("Man"), "TWFu");
