@@ -118,8 +118,9 @@ TEST_F(GameManagerTest, AStorageFaultIsLoggedOnceTheGameGoesOnAndSavesAgainWhenI
         h.Step(70);
         EXPECT_TRUE(log.Errors().empty());
         EXPECT_EQ(test::ReadRecord(SaveFile()).coins, 105);
-        EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(),
-                                [](const std::string& l) { return l.find("saved again") != std::string::npos; }));
+        EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [](const std::string& l) {
+            return l.find("saved again") != std::string::npos;
+        }));
         h.GetEngine().SendApplicationPause(true);  // the flush finds the file and its directory
         EXPECT_TRUE(log.Errors().empty());
         EXPECT_FALSE(FileStore::Exists(CorruptFile())) << "nothing good is taken for damage";

@@ -74,8 +74,10 @@ TEST(EventFile, ADiskThatFillsUpOrTurnsReadOnlyMidRunLosesOnlyTheLinesItRefused)
         std::function<std::shared_ptr<void>(const std::filesystem::path&)> fault;
     } cases[] = {
         // Room for part of a line: what got through is taken back, so no half line stays.
-        {"a full disk", [](const auto& dir) { return std::make_shared<InjectedWriteFailure>(dir, ENOSPC, 30); }},
-        {"a read-only file system", [](const auto& dir) { return std::make_shared<InjectedOpenFailure>(dir, EROFS); }},
+        {"a full disk",
+         [](const auto& dir) { return std::make_shared<InjectedWriteFailure>(dir, ENOSPC, 30); }},
+        {"a read-only file system",
+         [](const auto& dir) { return std::make_shared<InjectedOpenFailure>(dir, EROFS); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,8 +92,9 @@ TEST(EventFile, ADiskThatFillsUpOrTurnsReadOnlyMidRunLosesOnlyTheLinesItRefused)
         ASSERT_EQ(log.Errors().size(), 1u);
         EXPECT_NE(log.Errors()[0].find("the game goes on"), std::string::npos) << log.Errors()[0];
         EXPECT_EQ(FileLines(file.Path()),
-                  (std::vector<std::string>{R"({"time":"T","service":"analytics","name":"kept","parameters":{}})",
-                                            R"({"time":"T","service":"analytics","name":"back","parameters":{}})"}));
+                  (std::vector<std::string>{
+                      R"({"time":"T","service":"analytics","name":"kept","parameters":{}})",
+                      R"({"time":"T","service":"analytics","name":"back","parameters":{}})"}));
         EXPECT_NE(log.Lines().back().find("recorded in"), std::string::npos) << log.Lines().back();
     }
 }
