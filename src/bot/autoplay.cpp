@@ -65,6 +65,7 @@ void Autoplay::Reset(std::optional<Plan> plan) {
     outcome_.reset();
     fallHeight_.reset();
     repeatTapped_ = false;
+    shopping_ = Shopping::None;
     stillFrames_ = 0;
     plan_ = std::move(plan);
     tracker_ = PathTracker(plan_ ? &*plan_ : nullptr);
@@ -173,6 +174,39 @@ bool Autoplay::CloseAdvertisement() {
     return TapButton("TestAdCloseButton");
 }
 
+bool Autoplay::Shop(const Singleton& gm) {
+    // The prices and lists of the pick screen's two sold tabs; the screen itself decides what is given.
+    struct Tab {
+        const char* opener;
+        int price;
+        const std::vector<bool>& owned;
+    };
+    const Tab tabs[] = {{"CharPick", 400, gm.charsOwned}, {"ColorPick", 300, gm.colorsOwned}};
+    switch (shopping_) {
+        case Shopping::None:
+            for (const Tab& tab : tabs) {
+                const size_t items = std::min<size_t>(tab.owned.size(), Singleton::CHARACTERS_COUNT);
+                const bool left = std::count(tab.owned.begin(), tab.owned.begin() + static_cast<long>(items),
+                                             true) < static_cast<long>(Singleton::CHARACTERS_COUNT);
+                if (gm.coins >= tab.price && left && TapButton(tab.opener)) {
+                    shopping_ = Shopping::Opened;
+                    return true;
+                }
+            }
+            shopping_ = Shopping::Done;
+            return false;
+        case Shopping::Opened:
+            shopping_ = Shopping::Bought;
+            return TapButton("Pick/PickBottom/PickButtons/Buttons/BuyButton");
+        case Shopping::Bought:
+            shopping_ = Shopping::Done;
+            return TapButton("CloseButton");
+        case Shopping::Done:
+            return false;
+    }
+    return false;
+}
+
 void Autoplay::BeforeFrame() {
     if (engine_.SceneLoadPending()) return;
     Observe();
@@ -194,6 +228,7 @@ void Autoplay::BeforeFrame() {
         GameObject* reward = hud->rewards.Get();
         Button* close =
             reward && reward->ActiveInHierarchy() ? reward->GetComponentInChildren<Button>() : nullptr;
+        if (!close && buying_ && Shop(*gm)) return;
         TapButton(close ? close->GetGameObject().Name() : "TapToPlayButton");
         return;
     }

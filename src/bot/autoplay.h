@@ -13,6 +13,7 @@
 namespace qb {
 
 class MainCharacter;
+class Singleton;
 
 /// How a level played by the bot ended.
 struct LevelOutcome {
@@ -37,6 +38,9 @@ public:
     void Reset(std::optional<Plan> plan = std::nullopt);
     /// Off: the bot touches no build button (to lose a level on purpose).
     void SetBuilding(bool on) { building_ = on; }
+    /// On: at each level start the bot buys one item it can afford (a character, else a colour) on the
+    /// pick screen, through its buttons, and closes it again before it plays. Off by default.
+    void SetBuying(bool on) { buying_ = on; }
     /// Off: the bot leaves the end screens alone, for a caller that opens the next level itself.
     void SetTapEndScreens(bool on) { tapEndScreens_ = on; }
     /// The runner's distance along the plan's path; 0 without a plan.
@@ -50,6 +54,8 @@ private:
     bool TapButton(const std::string& name);
     /// Taps the test advertisement's close button while one shows; true while one shows.
     bool CloseAdvertisement();
+    /// Taps the next button of this level start's purchase; false when there is nothing (more) to do.
+    bool Shop(const Singleton& gm);
     void Observe();
     bool Stuck(const MainCharacter& runner);
 
@@ -62,6 +68,10 @@ private:
     int tapFrames_ = 0;
     bool building_ = true;
     bool tapEndScreens_ = true;
+    bool buying_ = false;
+    // The purchase of this level start: the tab opened, then bought, then closed.
+    enum class Shopping { None, Opened, Bought, Done };
+    Shopping shopping_ = Shopping::None;
     bool repeatTapped_ = false;
     Vec3 stillAt_;
     int stillFrames_ = 0;

@@ -91,6 +91,7 @@ void Singleton::LowerResolution() {
 }
 
 void Singleton::Update() {
+    RetryFailedSave();
     if (!Input::GetKeyDown("space")) return;
     ScreenCapture::CaptureScreenshot(
         "scr" + std::to_string(currentLevel) + "-" + std::to_string(take) + ".png", 1);
@@ -314,17 +315,23 @@ void Singleton::SaveGame() {
     std::string error;
     if (!pendingAside_.empty()) {
         if (FileStore::Exists(SavePath()) && !FileStore::MoveAside(SavePath(), pendingAside_, error)) {
-            Log::Error("could not save the game: " + error);
+            saveWriter_.Fail(error);
             return;
         }
         pendingAside_.clear();
     }
-    if (!FileStore::Replace(SavePath(), EncodeSave(record),
-                            WithSuffix(SavePath(), SaveFormat::CORRUPT_SUFFIX), error)) {
-        Log::Error("could not save the game: " + error);
-        return;
-    }
+    if (!saveWriter_.Write(SavePath(), record)) return;
     unflushed_ = true;
+}
+
+void Singleton::RetryFailedSave() {
+    // Once a second: the storage is asked again without a save, and a log line, for every frame.
+    constexpr double RETRY_SECONDS = 1.0;
+    if (!saveWriter_.Failing()) return;
+    const double now = Time::UnscaledNow();
+    if (now < nextSaveRetry_) return;
+    nextSaveRetry_ = now + RETRY_SECONDS;
+    SaveGame();
 }
 
 void Singleton::FlushSave() {

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "game/save_writer.h"
 #include "game/settings.h"
 #include "platform/core/object.h"
-#include "platform/sdk/events.h"
 #include "platform/core/sequence.h"
+#include "platform/sdk/events.h"
 
 namespace qb {
 
@@ -63,8 +64,9 @@ public:
     /// Asks for the ad step (or the store-review step while one is due), pauses the game and loads the
     /// scene of currentLevel. Neither saves nor changes currentLevel.
     void OpenLevel();
-    /// Writes the persisted fields to the save file, replacing it whole. A failure is logged; the state
-    /// stays in memory and the next save tries again.
+    /// Writes the persisted fields to the save file, replacing it whole. A failure is logged once for
+    /// each stretch of failures; the state stays in memory and is saved again once a second until the
+    /// storage takes it.
     void SaveGame();
     /// Owns brick skin i exactly when currentLevel has reached BRICK_UNLOCK_LEVELS[i]; does not save.
     void TryUnlockBrick();
@@ -139,11 +141,15 @@ private:
     void LowerResolution();
     /// Forces the save file to disk if a save happened since the last time.
     void FlushSave();
+    /// Saves again while the last save failed, at most once a second.
+    void RetryFailedSave();
 
     BuildSettings settings_;
     // The lists exist only once LoadGame has made them; a save before that stores them as absent.
     bool listsCreated_ = false;
     bool unflushed_ = false;
+    SaveWriter saveWriter_;
+    double nextSaveRetry_ = 0;
     // Set while the save file holds something unreadable that could not be moved aside yet: the next save
     // moves it to a free name of this base first, and saves nothing if it cannot.
     std::filesystem::path pendingAside_;

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "game/save_writer.h"
 #include "main/options.h"
 #include "platform/device/country.h"
 
@@ -21,9 +22,11 @@ int main(int argc, char** argv) {
                 return qb::ParseCountryCode(code) ? "" : "not a country code: " + code;
             });
     app.add_option("--overlay", options.overlays, "Lay this directory over the resources (repeatable)");
-    app.add_option("--ad-fill", options.adFillRate, "Simulated advertising: the chance that a load fills, 0 to 1")
+    app.add_option("--ad-fill", options.adFillRate,
+                   "Simulated advertising: the chance that a load fills, 0 to 1")
         ->check(CLI::Range(0.0, 1.0));
-    app.add_option("--ad-delay", options.adLoadSeconds, "Simulated advertising: seconds from a load to its report")
+    app.add_option("--ad-delay", options.adLoadSeconds,
+                   "Simulated advertising: seconds from a load to its report")
         ->check(CLI::Range(0.0f, 3600.0f));
 
     int benchFrames = 0;
@@ -62,6 +65,12 @@ int main(int argc, char** argv) {
     scriptOption->excludes(levelsOption)->excludes(framesOption)->excludes(captureOption);
     sim->add_option("--dump-at", qb::simDumpAt, "Print the state at this frame as JSON")
         ->check(CLI::NonNegativeNumber);
+    std::string saveJournal;
+    sim->add_option("--save-journal", saveJournal,
+                    "Debugging: append every save begun and completed to this file (for crash tests)");
+    sim->add_flag("--buy", qb::simBotBuys,
+                  "With --levels: the bot buys an item at each level start it can afford")
+        ->needs(levelsOption);
 
     std::string replayFile;
     CLI::App* replay =
@@ -90,6 +99,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     if (countryOption->count() > 0) options.country = qb::ParseCountryCode(country);
+    if (!saveJournal.empty()) qb::SaveWriter::SetJournal(saveJournal);
 
     if (benchOption->count() > 0) return qb::RunBench(options, benchFrames);
     if (replay->parsed()) return qb::RunReplay(options, replayFile);

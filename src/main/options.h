@@ -76,6 +76,8 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt);
 int RunSimScript(const CommonOptions& options, const std::string& file, long long dumpAt = -1);
 /// Prints the state at that frame of a plain sim run as JSON (set by --dump-at; -1: never).
 inline long long simDumpAt = -1;
+/// sim --levels: the bot buys what it can afford at each level start (set by --buy).
+inline bool simBotBuys = false;
 int RunSaveShow(const CommonOptions& options);
 /// Prints the events the simulated services recorded, only those named `name` when it is not empty.
 int RunEvents(const CommonOptions& options, const std::string& name);

@@ -104,6 +104,7 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt) {
     Engine& engine = *booted;
     HeadlessDriver driver(engine);
     Autoplay bot(engine, *FindScriptedInput(engine.GetInputSource()));
+    bot.SetBuying(simBotBuys);
     BotSession session(engine, driver, bot);
     session.SetOnFrame([&engine, &observed](long long frame) {
         if (frame == simDumpAt) std::printf("%s\n", DumpState(engine, frame, &observed).dump(2).c_str());

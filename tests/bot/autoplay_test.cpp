@@ -2,12 +2,16 @@
 // the HUD's own buttons, and gets to the finish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
 #include "bot/autoplay.h"
 #include "bot/bot_fixture.h"
 #include "game/register.h"
+#include "game/save.h"
+#include "game/save_files.h"
+#include "game/singleton.h"
 #include "hud/hud.h"
 #include "platform/ui/event_system.h"
 #include "runner/main_character.h"
@@ -42,9 +46,46 @@ TEST(Autoplay, HoldsEachButtonOnlyOverItsStretchAndFinishes) {
         EXPECT_EQ(plan.ButtonAt(distance), name) << "held at " << distance << "\n" << trace.str();
     }
     ASSERT_TRUE(bot.Outcome());
-    EXPECT_EQ(bot.Outcome()->kind, LevelOutcome::Kind::Finished) << bot.Outcome()->Describe() << "\n" << trace.str();
+    EXPECT_EQ(bot.Outcome()->kind, LevelOutcome::Kind::Finished) << bot.Outcome()->Describe() << "\n"
+                                                                 << trace.str();
     EXPECT_GT(heldFrames["StairButton"], 5) << trace.str();
     EXPECT_GT(heldFrames["FloorButton"], 10) << trace.str();
+}
+
+TEST(Autoplay, BuysOneAffordableItemAtALevelStartAndThenPlays) {
+    struct Case {
+        int coins;
+        int coinsAfter;
+        int charactersOwned, coloursOwned;
+    } cases[] = {{700, 300, 2, 1}, {350, 50, 1, 2}, {299, 299, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coins);
+        RegisterGameComponents();
+        test::Harness h;
+        Save start;
+        start.coins = c.coins;
+        test::WriteBytes(h.DataDir() / SaveFormat::FILE_NAME, EncodeSave(start));
+        h.LoadScene("Boot");
+        h.Step();
+        Autoplay bot(h.GetEngine(), h.Input());
+        bot.SetBuying(true);
+        bot.Reset(LoadPlan(h.GetEngine().ResourceRoots(), 1));
+        Singleton& gm = *Singleton::Instance();
+        ASSERT_TRUE(h.StepUntil(
+            [&] {
+                bot.BeforeFrame();
+                return !gm.gamePaused;
+            },
+            600))
+            << "the level never started";
+        EXPECT_EQ(gm.coins, c.coinsAfter);
+        EXPECT_EQ(std::count(gm.charsOwned.begin(), gm.charsOwned.end(), true), c.charactersOwned);
+        EXPECT_EQ(std::count(gm.colorsOwned.begin(), gm.colorsOwned.end(), true), c.coloursOwned);
+        EXPECT_EQ(test::ReadRecord(h.DataDir() / SaveFormat::FILE_NAME).coins, c.coinsAfter)
+            << "bought and saved";
+        EXPECT_FALSE(HUD::Instance()->pick && HUD::Instance()->pick->ActiveInHierarchy())
+            << "the pick screen is closed";
+    }
 }
 
 }  // namespace

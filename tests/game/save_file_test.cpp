@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <optional>
+
 #include "game/game_manager_fixture.h"
+#include "platform/device/file_store.h"
 
 namespace qb {
 namespace {
@@ -53,52 +60,107 @@ TEST(SaveFile, AFileThatIsNoSaveRecordIsMovedAsideAndTheGameStartsAfresh) {
     }
 }
 
-TEST_F(GameManagerTest, AFailedSaveKeepsTheGameGoingAndTheNextSaveSucceeds) {
-    Singleton& gm = Boot();
-    h.Step();
-    ReadOnlyDirectory readOnly(h.DataDir());
-    if (!readOnly.Effective()) GTEST_SKIP() << "this process can write into any directory";
-    {
-        test::LogCapture log;
-        gm.coins = 9;
-        gm.SaveGame();
-        EXPECT_EQ(log.Errors().size(), 1u);
-        gm.coins = 10;
-        gm.SaveGame();
-        EXPECT_EQ(log.Errors().size(), 2u) << "one line per failed save";
-        for (const std::string& line : log.Errors())
-            EXPECT_NE(line.find("could not save the game"), std::string::npos);
-    }
-    EXPECT_EQ(gm.coins, 10);
-    EXPECT_EQ(test::ReadRecord(SaveFile()).coins, 0) << "the file keeps the last record that was saved";
+/// A storage fault put on the data directory while the game plays, and taken off again.
+struct DiskFault {
+    const char* name;
+    std::function<std::function<void()>(const std::filesystem::path& dir)> apply;  // gives the remedy
+};
 
-    readOnly.Release();
-    test::LogCapture log;
-    gm.coins = 11;
-    gm.SaveGame();
-    EXPECT_TRUE(log.Errors().empty());
-    EXPECT_EQ(test::ReadRecord(SaveFile()).coins, 11);
+std::vector<DiskFault> DiskFaults() {
+    using Path = std::filesystem::path;
+    return {
+        {"the directory replaced by a file",
+         [](const Path& dir) -> std::function<void()> {
+             std::filesystem::remove_all(dir);
+             test::WriteBytes(dir, "not a directory");
+             // Once the file is gone the game makes its directory again by itself.
+             return [dir] { std::filesystem::remove(dir); };
+         }},
+        {"a read-only file system",
+         [](const Path& dir) -> std::function<void()> {
+             auto fault = std::make_shared<InjectedOpenFailure>(dir, EROFS);
+             return [fault]() mutable { fault.reset(); };
+         }},
+        {"a full disk",
+         [](const Path& dir) -> std::function<void()> {
+             auto fault = std::make_shared<InjectedWriteFailure>(dir, ENOSPC, 40);
+             return [fault]() mutable { fault.reset(); };
+         }},
+    };
 }
 
-TEST_F(GameManagerTest, ASaveIntoAMissingDirectoryFailsUntilTheDirectoryIsBack) {
+TEST_F(GameManagerTest, AStorageFaultIsLoggedOnceTheGameGoesOnAndSavesAgainWhenItIsGone) {
+    Singleton& gm = Boot();
+    h.Step();
+    for (const DiskFault& fault : DiskFaults()) {
+        SCOPED_TRACE(fault.name);
+        gm.coins = 100;
+        gm.SaveGame();
+        const std::string saved = test::ReadBytes(SaveFile());
+        std::function<void()> remedy = fault.apply(h.DataDir());
+        {
+            test::LogCapture log;
+            for (int coin = 1; coin <= 5; ++coin) {
+                gm.coins = 100 + coin;
+                gm.SaveGame();
+                h.Step(30);  // and a retry every second in between
+            }
+            EXPECT_EQ(gm.coins, 105);
+            ASSERT_EQ(log.Errors().size(), 1u) << "one line for the fault, not one per save or frame";
+            EXPECT_NE(log.Errors()[0].find("could not save the game"), std::string::npos) << log.Errors()[0];
+        }
+        remedy();
+        if (std::filesystem::is_directory(h.DataDir())) {
+            EXPECT_EQ(test::ReadBytes(SaveFile()), saved) << "the file keeps the last record that was saved";
+        }
+        // No save of the game's own comes: the retry writes what the fault held back.
+        test::LogCapture log;
+        h.Step(70);
+        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_EQ(test::ReadRecord(SaveFile()).coins, 105);
+        EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [](const std::string& l) {
+            return l.find("saved again") != std::string::npos;
+        }));
+        h.GetEngine().SendApplicationPause(true);  // the flush finds the file and its directory
+        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_FALSE(FileStore::Exists(CorruptFile())) << "nothing good is taken for damage";
+    }
+}
+
+TEST_F(GameManagerTest, ADataDirectoryRemovedUnderTheGameIsMadeAgainAtTheNextSave) {
     Singleton& gm = Boot();
     h.Step();
     h.GetEngine().SendApplicationPause(true);  // flushes the first launch's record
     std::filesystem::remove_all(h.DataDir());
-    {
-        test::LogCapture log;
-        gm.coins = 3;
-        gm.SaveGame();
-        EXPECT_EQ(log.Errors().size(), 1u);
-        h.GetEngine().SendApplicationPause(true);  // nothing was saved since, so there is nothing to flush
-        EXPECT_EQ(log.Errors().size(), 1u);
-    }
-    std::filesystem::create_directory(h.DataDir());
     test::LogCapture log;
+    gm.coins = 3;
     gm.SaveGame();
     h.GetEngine().SendApplicationPause(true);
     EXPECT_TRUE(log.Errors().empty());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("was gone; made it again"), std::string::npos) << log.Lines()[0];
     EXPECT_EQ(test::ReadRecord(SaveFile()).coins, 3);
+}
+
+TEST_F(GameManagerTest, AFaultBeforeTheSaveIsWrittenIsRetriedToo) {
+    // A damaged file that cannot be moved aside holds every save back until it can.
+    test::WriteBytes(SaveFile(), "damaged");
+    Singleton* gm = nullptr;
+    {
+        test::LogCapture log;
+        // Moving a file aside opens nothing: a directory that refuses renames is needed.
+        ReadOnlyDirectory readOnly(h.DataDir());
+        if (!readOnly.Effective()) GTEST_SKIP() << "this process can rename in any directory";
+        gm = &Boot();
+        h.Step();
+        gm->coins = 7;
+        gm->SaveGame();
+        gm->SaveGame();
+        h.Step(70);
+        EXPECT_EQ(log.Errors().size(), 2u) << "the unreadable file, then the one save fault";
+    }
+    h.Step(70);
+    EXPECT_EQ(test::ReadRecord(SaveFile()).coins, 7);
 }
 
 TEST_F(GameManagerTest, ASaveNeverWritesIntoTheFileItReplaces) {

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -20,17 +22,51 @@ std::string Describe(const std::filesystem::path& path, const char* what) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
-std::vector<std::pair<std::filesystem::path, int>>& InjectedFailures() {
-    static std::vector<std::pair<std::filesystem::path, int>> failures;
+struct Injected {
+    std::filesystem::path path;
+    int err;
+    size_t accepted;
+};
+
+std::vector<Injected>& InjectedOpenFailures() {
+    static std::vector<Injected> failures;
     return failures;
 }
 
-int Open(const std::filesystem::path& path, int flags, mode_t mode = 0) {
-    for (const auto& [failing, err] : InjectedFailures()) {
-        if (failing == path) {
-            errno = err;
-            return -1;
+std::vector<Injected>& InjectedWriteFailures() {
+    static std::vector<Injected> failures;
+    return failures;
+}
+
+/// Whether `path` is `root` or lies under it, compared name by name.
+bool Under(const std::filesystem::path& path, const std::filesystem::path& root) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (r->empty() && std::next(r) == root.end()) break;  // a trailing separator
+        if (p == path.end() || *p != *r) return false;
+    }
+    return true;
+}
+
+const Injected* FindInjected(const std::vector<Injected>& failures, const std::filesystem::path& path) {
+    for (const Injected& failure : failures)
+        if (Under(path, failure.path)) return &failure;
+    return nullptr;
+}
+
+void Forget(std::vector<Injected>& failures, const std::filesystem::path& path) {
+    for (auto it = failures.begin(); it != failures.end(); ++it) {
+        if (it->path == path) {
+            failures.erase(it);
+            return;
         }
+    }
+}
+
+int Open(const std::filesystem::path& path, int flags, mode_t mode = 0) {
+    if (const Injected* failure = FindInjected(InjectedOpenFailures(), path)) {
+        errno = failure->err;
+        return -1;
     }
     return ::open(path.c_str(), flags | O_CLOEXEC, mode);
 }
@@ -94,10 +130,21 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
-    size_t done = 0;
+/// Writes every byte, from offset 0 or, with `append`, at the end; `done` counts what went through.
+bool WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path, bool append, size_t& done) {
+    const Injected* failure = FindInjected(InjectedWriteFailures(), path);
+    done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        size_t chunk = bytes.size() - done;
+        if (failure) {
+            if (done >= failure->accepted) {
+                errno = failure->err;
+                return false;
+            }
+            chunk = std::min(chunk, failure->accepted - done);
+        }
+        ssize_t n = append ? ::write(fd, bytes.data() + done, chunk)
+                           : ::pwrite(fd, bytes.data() + done, chunk, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -106,6 +153,11 @@ bool WriteAll(int fd, std::string_view bytes) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
+    size_t done = 0;
+    return WriteAll(fd, bytes, path, false, done);
 }
 
 bool SyncPath(const std::filesystem::path& path, int flags, std::string& error) {
@@ -175,7 +227,7 @@ bool FileStore::Replace(const std::filesystem::path& path, std::string_view byte
     // several times more than overwriting blocks it already has.
     Fd fd(OpenTemporary(tmp, asideBase, error));
     if (fd.Get() < 0) return false;
-    if (!WriteAll(fd.Get(), bytes) || ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
+    if (!WriteAll(fd.Get(), bytes, tmp) || ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
         error = Describe(tmp, "cannot write");
         return false;
     }
@@ -197,13 +249,36 @@ bool FileStore::Replace(const std::filesystem::path& path, std::string_view byte
     return true;
 }
 
+bool FileStore::Append(const std::filesystem::path& path, std::string_view bytes, std::string& error,
+                       bool* cutShort) {
+    if (cutShort) *cutShort = false;
+    // Non-blocking, so that a pipe at the name cannot hold the game up.
+    Fd fd(Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644));
+    struct stat st {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
+        error = Describe(path, "cannot open");
+        return false;
+    }
+    size_t done = 0;
+    if (WriteAll(fd.Get(), bytes, path, true, done)) {
+        if (fd.Close()) return true;
+        error = Describe(path, "cannot write");
+        return false;
+    }
+    error = Describe(path, "cannot write");
+    // Shrinking needs no free space: what went through is taken back.
+    if (done > 0 && (!S_ISREG(st.st_mode) || ::ftruncate(fd.Get(), st.st_size) != 0) && cutShort)
+        *cutShort = true;
+    return false;
+}
+
 bool FileStore::Write(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
     Fd fd(Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (fd.Get() < 0) {
         error = Describe(path, "cannot create");
         return false;
     }
-    if (!WriteAll(fd.Get(), bytes) || !fd.Close()) {
+    if (!WriteAll(fd.Get(), bytes, path) || !fd.Close()) {
         error = Describe(path, "cannot write");
         return false;
     }
@@ -256,17 +331,20 @@ std::optional<std::filesystem::path> FileStore::MoveAside(const std::filesystem:
 }
 
 InjectedOpenFailure::InjectedOpenFailure(std::filesystem::path path, int err) : path_(std::move(path)) {
-    InjectedFailures().emplace_back(path_, err);
+    InjectedOpenFailures().push_back({path_, err, 0});
 }
 
 InjectedOpenFailure::~InjectedOpenFailure() {
-    auto& failures = InjectedFailures();
-    for (auto it = failures.begin(); it != failures.end(); ++it) {
-        if (it->first == path_) {
-            failures.erase(it);
-            return;
-        }
-    }
+    Forget(InjectedOpenFailures(), path_);
+}
+
+InjectedWriteFailure::InjectedWriteFailure(std::filesystem::path path, int err, size_t accepted)
+    : path_(std::move(path)) {
+    InjectedWriteFailures().push_back({path_, err, accepted});
+}
+
+InjectedWriteFailure::~InjectedWriteFailure() {
+    Forget(InjectedWriteFailures(), path_);
 }
 
 }  // namespace qb

@@ -31,6 +31,10 @@ struct FileStore {
     /// aside to a free name of MoveAside(…, asideBase) first, with a warning.
     static bool Replace(const std::filesystem::path& path, std::string_view bytes,
                         const std::filesystem::path& asideBase, std::string& error);
+    /// Adds bytes at the end of a file, creating it; a write that fails part way is cut back off,
+    /// so the file keeps none of it. `cutShort` tells when that failed too and part of the bytes stayed.
+    static bool Append(const std::filesystem::path& path, std::string_view bytes, std::string& error,
+                       bool* cutShort = nullptr);
     /// Writes a file in place (create or truncate); for outputs nobody loses anything by (screenshots).
     static bool Write(const std::filesystem::path& path, std::string_view bytes, std::string& error);
     /// Forces the file's content and its directory entry to disk (fsync of both).
@@ -47,14 +51,28 @@ struct FileStore {
     static std::filesystem::path TempPath(const std::filesystem::path& path);
 };
 
-/// While alive, every open of `path` by FileStore fails with the error number `err`: storage faults a test
-/// cannot cause otherwise (file permissions do not keep a root process out).
+/// While alive, every open by FileStore of `path`, or of anything under it when it is a directory, fails
+/// with the error number `err`: storage faults a test cannot cause otherwise (file permissions do not keep
+/// a root process out, a read-only mount needs privileges).
 class InjectedOpenFailure {
 public:
     InjectedOpenFailure(std::filesystem::path path, int err);
     ~InjectedOpenFailure();
     InjectedOpenFailure(const InjectedOpenFailure&) = delete;
     InjectedOpenFailure& operator=(const InjectedOpenFailure&) = delete;
+
+private:
+    std::filesystem::path path_;
+};
+
+/// While alive, writes by FileStore into `path`, or anything under it, fail with `err` (ENOSPC: a full
+/// disk) once `accepted` bytes of a file's write have gone through.
+class InjectedWriteFailure {
+public:
+    InjectedWriteFailure(std::filesystem::path path, int err, size_t accepted = 0);
+    ~InjectedWriteFailure();
+    InjectedWriteFailure(const InjectedWriteFailure&) = delete;
+    InjectedWriteFailure& operator=(const InjectedWriteFailure&) = delete;
 
 private:
     std::filesystem::path path_;

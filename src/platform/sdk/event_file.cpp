@@ -1,15 +1,12 @@
 #include "platform/sdk/event_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/device/file_store.h"
 
 namespace qb {
 
@@ -54,6 +51,7 @@ void EventFile::Write(std::string_view service, std::string_view name,
     std::lock_guard lock(mutex_);
     std::string error;
     if (Append(text, error)) {
+        if (failing_) Log::Info("events are recorded in " + path_.string() + " again");
         failing_ = false;
         return;
     }
@@ -64,28 +62,12 @@ void EventFile::Write(std::string_view service, std::string_view name,
 
 bool EventFile::Append(const std::string& text, std::string& error) {
     // Opened for each line: a file removed or a disk that comes back is picked up at the next event.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::string out = brokenLine_ ? "\n" + text : text;
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? std::strerror(errno) : "nothing written";
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (done == out.size()) {
+    bool cutShort = false;
+    if (FileStore::Append(path_, brokenLine_ ? "\n" + text : text, error, &cutShort)) {
         brokenLine_ = false;
         return true;
     }
-    if (done > 0) brokenLine_ = true;
+    if (cutShort) brokenLine_ = true;
     return false;
 }
 

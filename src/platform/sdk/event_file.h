@@ -5,7 +5,8 @@
 //   {"time":"2024-05-01T12:00:00.125Z","service":"analytics","name":"level_start","parameters":{"level_id":7}}
 //
 // Parameters keep the order they were sent in. A full or missing disk never stops the game: the first
-// failed line is logged, later ones are dropped quietly until a line is written again.
+// failed line is logged, later ones are dropped quietly until a line is written again (said in an info
+// line). A line the disk filled up in the middle of is taken back off, so the file holds whole lines.
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -41,7 +42,7 @@ private:
     Clock clock_;
     std::mutex mutex_;
     bool failing_ = false;
-    // A line cut short by a full disk: the next one starts on a line of its own.
+    // A line cut short by a full disk that could not be taken back: the next one starts on a line of its own.
     bool brokenLine_ = false;
 };
 

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "platform/device/file_store.h"
 #include "platform/sdk/services.h"
 #include "support/harness.h"
 
@@ -62,6 +66,37 @@ TEST(EventFile, AFullOrMissingDiskIsLoggedOnceAndTheNextEventsGoOn) {
     std::filesystem::remove_all(gone);
     file.Write("analytics", "c", {});
     EXPECT_EQ(log.Errors().size(), 2u);
+}
+
+TEST(EventFile, ADiskThatFillsUpOrTurnsReadOnlyMidRunLosesOnlyTheLinesItRefused) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>(const std::filesystem::path&)> fault;
+    } cases[] = {
+        // Room for part of a line: what got through is taken back, so no half line stays.
+        {"a full disk",
+         [](const auto& dir) { return std::make_shared<InjectedWriteFailure>(dir, ENOSPC, 30); }},
+        {"a read-only file system",
+         [](const auto& dir) { return std::make_shared<InjectedOpenFailure>(dir, EROFS); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        EventFile file(dir.Path() / "events.jsonl", [] { return std::string("T"); });
+        test::LogCapture log;
+        file.Write("analytics", "kept", {});
+        std::shared_ptr<void> fault = c.fault(dir.Path());
+        for (int i = 0; i < 50; ++i) file.Write("analytics", "lost", {{"i", int64_t{i}}});
+        fault.reset();
+        file.Write("analytics", "back", {});
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("the game goes on"), std::string::npos) << log.Errors()[0];
+        EXPECT_EQ(FileLines(file.Path()),
+                  (std::vector<std::string>{
+                      R"({"time":"T","service":"analytics","name":"kept","parameters":{}})",
+                      R"({"time":"T","service":"analytics","name":"back","parameters":{}})"}));
+        EXPECT_NE(log.Lines().back().find("recorded in"), std::string::npos) << log.Lines().back();
+    }
 }
 
 TEST(EventFile, TheSimulatedServicesRecordWhatARealOneWouldReceive) {
