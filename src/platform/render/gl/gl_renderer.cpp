@@ -2,7 +2,7 @@
 // particles.
 #include "platform/render/gl/gl_renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/gl_api.h"
 #include <stb_image.h>
 
 #include <algorithm>
