@@ -50,7 +50,9 @@ target_link_options(quenbrook PRIVATE
   -lidbfs.js -lopenal -sFORCE_FILESYSTEM=1
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--preload-file ${QB_WEB_RESOURCES}@/resources"
-  "SHELL:--exclude-file *.stamp")
+  "SHELL:--exclude-file *.stamp"
+  # The interface's font, where the game looks for it on a Debian desktop.
+  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 set_property(TARGET quenbrook APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 
 # The page: our own, since emcc writes none.
