@@ -13,10 +13,22 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/app/web_app.h"
+#endif
 
 namespace qb {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser's C library has no renameat2; the callers' fallbacks for file systems without it apply.
+constexpr unsigned RENAME_NOREPLACE = 1, RENAME_EXCHANGE = 2;
+int renameat2(int, const char*, int, const char*, unsigned) {
+    errno = ENOSYS;
+    return -1;
+}
+#endif
 
 std::string Describe(const std::filesystem::path& path, const char* what) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
@@ -237,7 +249,7 @@ bool FileStore::Replace(const std::filesystem::path& path, std::string_view byte
     }
     // Exchanging the names keeps the old file as the next temporary file, so the next save again overwrites
     // instead of creating a file. The first save has nothing to exchange with; some file systems cannot.
-    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) return true;
     if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
         error = Describe(path, "cannot replace");
         return false;
@@ -246,6 +258,11 @@ bool FileStore::Replace(const std::filesystem::path& path, std::string_view byte
         error = Describe(path, "cannot replace");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's files live in memory and it may end a page at any time: every replacement goes
+    // to its storage straight away (the whole directory in one transaction: the old or the new record).
+    FlushWebStorage();
+#endif
     return true;
 }
 
@@ -288,8 +305,13 @@ bool FileStore::Write(const std::filesystem::path& path, std::string_view bytes,
 bool FileStore::Sync(const std::filesystem::path& path, std::string& error) {
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    return SyncPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, error) &&
-           SyncPath(dir, O_RDONLY | O_DIRECTORY, error);
+    if (!SyncPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, error) ||
+        !SyncPath(dir, O_RDONLY | O_DIRECTORY, error))
+        return false;
+#ifdef __EMSCRIPTEN__
+    FlushWebStorage();
+#endif
+    return true;
 }
 
 bool FileStore::Rename(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -313,7 +335,7 @@ std::optional<std::filesystem::path> FileStore::MoveAside(const std::filesystem:
             to += ".";
             to += std::to_string(n);
         }
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
         if (errno == EEXIST) continue;
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
             error = "cannot rename " + path.string() + " to " + to.string() + ": " + std::strerror(errno);

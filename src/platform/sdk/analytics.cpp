@@ -4,6 +4,10 @@
 #include "platform/sdk/event_file.h"
 #include "platform/sdk/events.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace qb {
 
 std::string Describe(const std::string& name, const AnalyticsParameters& parameters) {
@@ -31,10 +35,23 @@ void SimulatedAnalytics::Send(const std::string& name, const AnalyticsParameters
 void SimulatedAnalytics::CheckAndFixDependencies(DependencyCallback done) {
     if (worker_.joinable()) worker_.join();
     // The completion touches only this service, the log and the thread-safe event queue.
-    worker_ = std::thread([events = events_, done = std::move(done)] {
+    auto work = [events = events_, done = std::move(done)] {
         if (done) done(DependencyStatus{});
         events->Post(AnalyticsDependencyChecked{});
-    });
+    };
+#ifdef __EMSCRIPTEN__
+    // A page has no threads of its own here: the completion comes later on the page's one thread,
+    // as late as from a worker.
+    using Work = decltype(work);
+    emscripten_async_call(
+        [](void* arg) {
+            std::unique_ptr<Work> w(static_cast<Work*>(arg));
+            (*w)();
+        },
+        new Work(std::move(work)), 0);
+#else
+    worker_ = std::thread(std::move(work));
+#endif
 }
 
 void SimulatedAnalytics::CreateDefaultApp() {

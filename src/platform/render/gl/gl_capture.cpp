@@ -1,6 +1,6 @@
 #include "platform/render/gl/gl_capture.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/gl_api.h"
 
 #include "platform/core/log.h"
 #include "platform/render/gl/gl_context.h"

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#ifndef __EMSCRIPTEN__
 #include <epoxy/egl.h>
-#include <epoxy/gl.h>
+#endif
+#include "platform/render/gl/gl_api.h"
 
 namespace qb {
 
@@ -144,6 +146,21 @@ Pixels GlTarget::ReadPixels() const {
     return p;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has its canvas's context and no other; captures draw with the window's renderer.
+std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
+    error = "no off-screen context in a browser";
+    return nullptr;
+}
+OffscreenContext::~OffscreenContext() = default;
+bool OffscreenContext::MakeCurrent() {
+    return display_ && context_;
+}
+std::string OffscreenContext::Renderer() const {
+    return {};
+}
+void OffscreenContext::Finish() {}
+#else
 std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
     EGLDisplay display = EGL_NO_DISPLAY;
     if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
@@ -216,6 +233,8 @@ std::string OffscreenContext::Renderer() const {
 void OffscreenContext::Finish() {
     glFinish();
 }
+
+#endif
 
 void BindWindowFramebuffer(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -2,8 +2,8 @@
 // particles.
 #include "platform/render/gl/gl_renderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image.h>
+#include "platform/render/gl/gl_api.h"
 
 #include <algorithm>
 #include <cmath>

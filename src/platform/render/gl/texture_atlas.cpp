@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/gl_api.h"
 
 namespace qb {
 

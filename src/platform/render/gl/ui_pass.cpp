@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/gl_api.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"

@@ -1,0 +1,218 @@
+// The page in headless Chromium, driven through the DevTools protocol as a phone's player would:
+// tap to play, hold the stair button, look at the screen, leave the page, reload, and find the save
+// still there. Prints its figures and "N passed, N failed".
+//   node --experimental-websocket web/test/browser_test.mjs build/web [OUT_DIR]
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { serve } from '../serve.mjs';
+
+const dir = process.argv[2] || 'build/web';
+const out = process.argv[3] || path.join(dir, 'browser-test');
+fs.mkdirSync(out, { recursive: true });
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+let passed = 0, failed = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  ok ? ++passed : ++failed;
+}
+
+// A phone held upright: 390 x 844 CSS pixels at a pixel ratio of 2.
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 2, mobile: true };
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try { return execFileSync('which', [name]).toString().trim(); } catch { /* next */ }
+  }
+  throw new Error('no chromium on PATH (set CHROMIUM)');
+}
+
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qb-chromium-'));
+  const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`, '--remote-debugging-port=0',
+    'about:blank'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const proc = spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  proc.stderr.on('data', (d) => { stderr += d; });
+  const portFile = path.join(profile, 'DevToolsActivePort');
+  for (let i = 0; i < 300 && !fs.existsSync(portFile); ++i) await sleep(100);
+  if (!fs.existsSync(portFile)) throw new Error('chromium did not start:\n' + stderr);
+  const [port, wsPath] = fs.readFileSync(portFile, 'utf8').trim().split('\n');
+  return { proc, profile, url: `ws://127.0.0.1:${port}${wsPath}` };
+}
+
+class Cdp {
+  constructor(ws) {
+    this.ws = ws; this.next = 1; this.pending = new Map(); this.listeners = [];
+    ws.onmessage = (m) => {
+      const msg = JSON.parse(m.data);
+      if (msg.id && this.pending.has(msg.id)) {
+        const { resolve, reject } = this.pending.get(msg.id);
+        this.pending.delete(msg.id);
+        msg.error ? reject(new Error(JSON.stringify(msg.error))) : resolve(msg.result);
+      } else if (msg.method) {
+        for (const l of this.listeners) l(msg);
+      }
+    };
+  }
+  static open(url) {
+    return new Promise((resolve, reject) => {
+      const ws = new WebSocket(url);
+      ws.onopen = () => resolve(new Cdp(ws));
+      ws.onerror = (e) => reject(new Error('devtools: ' + e.message));
+    });
+  }
+  send(method, params = {}, sessionId) {
+    const id = this.next++;
+    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+}
+
+/// Decodes an 8-bit RGB or RGBA PNG (what Chromium's screenshots are) to its pixels.
+function decodePng(buf) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos), type = buf.toString('ascii', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0); height = data.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[data[9]];
+      if (data[8] !== 8 || !channels) throw new Error('unexpected PNG format');
+    } else if (type === 'IDAT') idat.push(data);
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat)), stride = width * channels;
+  const px = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const f = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? px[y * stride + x - channels] : 0, b = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? px[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][f];
+      px[y * stride + x] = (line[x] + pred) & 255;
+    }
+  }
+  return { width, height, channels, px };
+}
+
+function describeScreen(png) {
+  const { width, height, channels, px } = decodePng(png);
+  const colours = new Set();
+  let lit = 0;
+  for (let i = 0; i < width * height; ++i) {
+    const r = px[i * channels], g = px[i * channels + 1], b = px[i * channels + 2];
+    colours.add((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+    if (r + g + b > 60) ++lit;
+  }
+  return { width, height, colours: colours.size, lit: lit / (width * height) };
+}
+
+const server = await serve(dir, '127.0.0.1', 0);
+const pageUrl = `http://127.0.0.1:${server.address().port}/`;
+const browser = await launch();
+let exitCode = 1;
+try {
+  const cdp = await Cdp.open(browser.url);
+  const { targetId } = await cdp.send('Target.createTarget', { url: 'about:blank' });
+  const { sessionId } = await cdp.send('Target.attachToTarget', { targetId, flatten: true });
+  const page = (method, params) => cdp.send(method, params, sessionId);
+  const errors = [];
+  cdp.listeners.push((m) => {
+    if (m.sessionId !== sessionId) return;
+    if (m.method === 'Runtime.exceptionThrown') errors.push(m.params.exceptionDetails.exception?.description ?? m.params.exceptionDetails.text);
+    if (m.method === 'Runtime.consoleAPICalled' && ['error', 'warning'].includes(m.params.type))
+      console.log(`page ${m.params.type}: ${m.params.args.map((a) => a.value ?? a.description).join(' ')}`);
+  });
+  await page('Runtime.enable');
+  await page('Page.enable');
+  await page('Emulation.setDeviceMetricsOverride', PHONE);
+  await page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  const evaluate = async (expression, awaitPromise = false) =>
+    (await page('Runtime.evaluate', { expression, awaitPromise, returnByValue: true })).result.value;
+  const touch = (type, points) => page('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const tap = async (x, y) => { await touch('touchStart', [{ x, y }]); await sleep(120); await touch('touchEnd', []); };
+  const waitStarted = async () => {
+    for (let i = 0; i < 600; ++i) {
+      const at = await evaluate('window.qbFirstFrameAt || 0');
+      if (at > 0) return at;
+      if (errors.length) break;
+      await sleep(100);
+    }
+    return 0;
+  };
+  const readSave = () => evaluate(`(() => { try { return btoa(String.fromCharCode(...FS.readFile('/data/gamesave.save'))); } catch (e) { return ''; } })()`);
+  const fps = (ms) => evaluate(`new Promise((done) => { let n = 0; const t0 = performance.now();
+    const f = () => { ++n; performance.now() - t0 < ${ms} ? requestAnimationFrame(f) : done(n * 1000 / (performance.now() - t0)); };
+    requestAnimationFrame(f); })`, true);
+  const screenshot = async (name) => {
+    const png = Buffer.from((await page('Page.captureScreenshot', { format: 'png' })).data, 'base64');
+    fs.writeFileSync(path.join(out, name), png);
+    return describeScreen(png);
+  };
+
+  await page('Page.navigate', { url: pageUrl });
+  const firstFrame = await waitStarted();
+  check(firstFrame > 0, `the game starts (${errors.join('; ') || 'no errors'})`);
+  if (firstFrame <= 0) throw new Error('the page did not start');
+  console.log(`figure: load to first frame ${Math.round(firstFrame)} ms`);
+  const canvas = await evaluate(`[canvas.width, canvas.height, devicePixelRatio]`);
+  check(canvas[0] === PHONE.width * 2 && canvas[1] === PHONE.height * 2,
+    `the canvas fills the portrait screen at the pixel ratio (${canvas.join(' x ')})`);
+  await sleep(1500);
+  const start = await screenshot('start.png');
+
+  // The first tap starts the run and the sound.
+  await tap(PHONE.width / 2, PHONE.height * 0.45);
+  await sleep(300);
+  const audio = await evaluate(`typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'`);
+  check(audio === 'running', `sound runs after the first tap (${audio})`);
+  await sleep(2000);
+  // Hold the stair button (bottom centre) while a second finger rests on the screen.
+  await touch('touchStart', [{ x: PHONE.width / 2, y: PHONE.height * 0.87, id: 1 }]);
+  await touch('touchMove', [{ x: PHONE.width / 2, y: PHONE.height * 0.87, id: 1 }, { x: 40, y: 200, id: 2 }]);
+  const running = await fps(3000);
+  const holding = await screenshot('building.png');
+  await touch('touchEnd', []);
+  console.log(`figure: ${running.toFixed(1)} frames per second while running`);
+  console.log(`screens: start ${JSON.stringify(start)} building ${JSON.stringify(holding)}`);
+  check(holding.width === PHONE.width * 2 && holding.colours > 40 && holding.lit > 0.5,
+    'the running level is drawn (many colours, mostly lit)');
+  check(errors.length === 0, `no script errors (${errors.join('; ')})`);
+
+  // Leaving the page saves and writes the storage; the reload reads it back.
+  const flushes = await evaluate('Module.qbFlushes || 0');
+  await evaluate(`Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange')); true`);
+  for (let i = 0; i < 50 && (await evaluate('Module.qbFlushes || 0')) <= flushes; ++i) await sleep(100);
+  const saved = await readSave();
+  check(saved.length > 0, 'leaving the page saved the game to the browser\'s storage');
+  await evaluate('window.qbFirstFrameAt = 0');
+  await page('Page.reload', {});
+  check((await waitStarted()) > 0, 'the page starts again after the reload');
+  const reloaded = await readSave();
+  check(reloaded === saved, 'the reload finds the same save record');
+  exitCode = failed === 0 ? 0 : 1;
+} catch (e) {
+  console.log('FAIL ' + e.message);
+  ++failed;
+} finally {
+  // Chromium writes its profile until it is gone.
+  const exited = new Promise((r) => browser.proc.once('exit', r));
+  browser.proc.kill();
+  await Promise.race([exited, sleep(5000)]);
+  server.close();
+  fs.rmSync(browser.profile, { recursive: true, force: true, maxRetries: 5 });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? exitCode : 1);
