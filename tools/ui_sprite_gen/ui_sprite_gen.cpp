@@ -151,12 +151,24 @@ private:
 // --- Palette -----------------------------------------------------------------------------------
 
 /// The colours the game's materials give: "Character<k>" is colour k of the colours tab (on the
-/// character's head part and on brick skin 0), "Brick<i>" is brick skin i's own. Read from the
-/// material files, so a picture always shows what choosing its item does.
+/// character's head part) and "Brick<k>" the same colour on brick skin 0; `skin` is each brick
+/// skin's own pair of materials (skin 0's is colour 0). Read from the material files, so a picture
+/// always shows what choosing its item does.
 struct MaterialColors {
     std::array<Rgba, 9> character, brick;
+    std::array<std::pair<Rgba, Rgba>, 9> skin;
 };
 MaterialColors MATERIALS;
+
+/// The two materials of brick skins 1 to 8, under Material/Bricks, as their models wear them.
+constexpr std::array<std::pair<const char*, const char*>, 8> SKIN_MATERIALS = {{{"Wood", "WoodDark"},
+                                                                                {"Stone", "StoneDark"},
+                                                                                {"Ice", "Frost"},
+                                                                                {"Gold", "GoldDark"},
+                                                                                {"LavaRock", "LavaGlow"},
+                                                                                {"Grass", "Dirt"},
+                                                                                {"Candy", "CandyStripe"},
+                                                                                {"Diamond", "DiamondDark"}}};
 
 /// A material file's "color", or none with the reason.
 bool ReadMaterialColor(const std::filesystem::path& file, Rgba& out, std::string& why) {
@@ -186,22 +198,32 @@ bool ReadMaterials(const std::filesystem::path& dir, std::string& why) {
                                why) ||
             !ReadMaterialColor(dir / ("Brick" + std::to_string(i) + ".json"), MATERIALS.brick[i], why))
             return false;
+    MATERIALS.skin[0] = {MATERIALS.brick[0], Shade(MATERIALS.brick[0], 0.7f)};
+    const std::filesystem::path skins = dir.parent_path() / "Bricks";
+    for (size_t i = 1; i < 9; ++i) {
+        auto& [face, line] = MATERIALS.skin[i];
+        const auto [faceName, lineName] = SKIN_MATERIALS[i - 1];
+        if (!ReadMaterialColor(skins / (std::string(faceName) + ".json"), face, why) ||
+            !ReadMaterialColor(skins / (std::string(lineName) + ".json"), line, why))
+            return false;
+    }
     return true;
 }
 
 /// How a brick skin's face is marked, so the nine are told apart by more than their colour.
 enum class BrickMark { Mortar, Studs, Stripes, Sparkle, Cracks, Facets, Planks, Dots, Rivets };
-const std::array<BrickMark, 9> BRICK_MARKS = {BrickMark::Mortar,  BrickMark::Studs,  BrickMark::Stripes,
-                                              BrickMark::Sparkle, BrickMark::Facets, BrickMark::Cracks,
-                                              BrickMark::Planks,  BrickMark::Dots,   BrickMark::Rivets};
+/// Each as its model looks: toy studs, planks, stone blocks, ice, a gold bar, lava rock with glowing
+/// cracks, grass, candy stripes, a cut diamond.
+const std::array<BrickMark, 9> BRICK_MARKS = {BrickMark::Studs,   BrickMark::Planks,  BrickMark::Mortar,
+                                              BrickMark::Sparkle, BrickMark::Rivets,  BrickMark::Cracks,
+                                              BrickMark::Dots,    BrickMark::Stripes, BrickMark::Facets};
 
 struct BrickLook {
     Rgba face, line;
     BrickMark mark;
 };
 BrickLook BrickSkinLook(size_t i) {
-    const Rgba face = MATERIALS.brick[i];
-    return {face, Shade(face, 0.7f), BRICK_MARKS[i]};
+    return {MATERIALS.skin[i].first, MATERIALS.skin[i].second, BRICK_MARKS[i]};
 }
 
 // --- Sprites: buttons and panels ---------------------------------------------------------------
@@ -615,7 +637,7 @@ Canvas Swatch(size_t k) {
     c.Fill(Intersect(Circle(118, 120, 84), Circle(92, 92, 30)), Hex(0xFFFFFF, 0.3f));
     const Rgba brick = MATERIALS.brick[k];
     c.Fill(Box(190, 200, 52, 34, 12), WHITE);
-    Brick(c, {brick, Shade(brick, 0.7f), BrickMark::Mortar}, 190, 200, 44, 26);
+    Brick(c, {brick, Shade(brick, 0.7f), BRICK_MARKS[0]}, 190, 200, 44, 26);
     return c;
 }
 
