@@ -186,7 +186,10 @@ void MainCharacter::FollowCamera() {
             ref.Translate(Vec3{forward.x, 0, forward.z} * walkSpeed * dt);
             ref.SetRotation(GetTransform().Rotation());
         }
-        camera.SetPosition({c.x, c.y + v, c.z});
+        // Read again: through the turn the rig hangs on the reference point, which has just carried
+        // it along; the position from before would pull it back and leave it standing still.
+        const Vec3 carried = camera.Position();
+        camera.SetPosition({carried.x, c.y + v, carried.z});
         return;
     }
 

@@ -355,6 +355,15 @@ TEST_F(CameraFollowTest, WhileTurningTheReferencePointRunsAheadAndTheCameraOnlyR
     EXPECT_EQ(now.x, cam.x);
     EXPECT_EQ(now.z, cam.z);
     EXPECT_LT(now.y, cam.y);
+
+    // Hung on the reference point, as a turn hangs it, the camera is carried along with it.
+    Camera().SetParent(&ref, true);
+    const Vec3 ref1 = ref.Position(), hung = Camera().Position();
+    h.Step();
+    const Vec3 carried = Camera().Position() - hung;
+    EXPECT_NEAR(carried.x, (ref.Position() - ref1).x, 1e-5f);
+    EXPECT_NEAR(carried.x, 3 * DT, 1e-5f);
+    EXPECT_NEAR(carried.z, 0, 1e-5f);
 }
 
 // --- Animation states and the delayed celebration -----------------------------------------------------

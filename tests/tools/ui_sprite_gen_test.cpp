@@ -17,12 +17,32 @@ using Rgb = std::array<int, 3>;
 
 const std::filesystem::path RESOURCES = QB_TEST_RESOURCE_DIR;
 
-Rgb MaterialColor(const std::string& material) {
-    std::ifstream in(RESOURCES / "Material/0.2" / (material + ".json"));
+Rgb MaterialColorAt(const std::string& path) {
+    std::ifstream in(RESOURCES / (path + ".json"));
     const nlohmann::json color = nlohmann::json::parse(in).at("color");
     Rgb out;
     for (size_t i = 0; i < 3; ++i) out[i] = static_cast<int>(std::lround(color[i].get<double>() * 255));
     return out;
+}
+
+Rgb MaterialColor(const std::string& material) {
+    return MaterialColorAt("Material/0.2/" + material);
+}
+
+/// The first material of brick skin `i` on the runner, the one its model is mostly made of.
+std::string SkinMaterial(int i) {
+    std::ifstream in(RESOURCES / "Prefabs/Runner.json");
+    const nlohmann::json prefab = nlohmann::json::parse(in);
+    for (const auto& object : prefab.at("children"))
+        for (const auto& part : object.value("children", nlohmann::json::array()))
+            if (part.at("name") == "Stack")
+                for (const auto& brick : part.at("children"))
+                    if (brick.at("name") == "Brick" + std::to_string(i))
+                        for (const auto& component : brick.at("components"))
+                            if (component.at("type") == "MeshRenderer")
+                                return component.at("materials").at(0).get<std::string>();
+    ADD_FAILURE() << "no Stack/Brick" << i << " on the runner";
+    return "";
 }
 
 /// The colour most of the picture's opaque pixels have: its largest flat surface.
@@ -55,8 +75,9 @@ TEST(CataloguePictures, ShowTheColoursTheirItemsPutOn) {
     for (int i = 0; i < 9; ++i) {
         const std::string n = std::to_string(i);
         {
+            // Brick skin i as its model wears it (skin 0 in colour 0, the colour it starts in).
             SCOPED_TRACE("UI/Brick" + n);
-            ExpectNear(DominantColor("UI/Brick" + n), MaterialColor("Brick" + n));
+            ExpectNear(DominantColor("UI/Brick" + n), MaterialColorAt(SkinMaterial(i)));
         }
         {
             SCOPED_TRACE("UI/Color" + n);

@@ -99,7 +99,8 @@ nlohmann::json Object(const Piece& p, int environment) {
                                  {"playOnAwake", false},
                                  {"burstTimes", {0}},
                                  {"burstCounts", {8}},
-                                 {"duration", 0.5}}}}}};
+                                 {"duration", 0.5},
+                                 {"material", "Material/Course/Coin"}}}}}};
             break;
         case Piece::Kind::PickUp: {
             const std::string at = "Course/BrickPicks/" + p.name + "/Skin";

@@ -55,7 +55,7 @@ inline constexpr Paint YELLOW{"Material/Course/Yellow", 0xFFC83D};
 inline constexpr Paint COIN{"Material/Course/Coin", 0xFFC83D};
 inline constexpr Paint COIN_RIM{"Material/Course/CoinRim", 0xD89A18};
 inline constexpr Paint COIN_SHINE{"Material/Course/CoinShine", 0xFFE38A};
-inline constexpr Paint ZONES[6] = {{"Material/Course/Zone1", 0x8FA3B8}, {"Material/Course/Zone2", 0x4CC85A},
+inline constexpr Paint ZONES[6] = {{"Material/Course/Zone1", 0xF25F7A}, {"Material/Course/Zone2", 0x4CC85A},
                                    {"Material/Course/Zone3", 0x3D8BFF}, {"Material/Course/Zone4", 0x8E5CF5},
                                    {"Material/Course/Zone5", 0xFF8A3D}, {"Material/Course/Zone6", 0xFFC83D}};
 

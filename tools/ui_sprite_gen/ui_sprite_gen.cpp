@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -151,12 +152,25 @@ private:
 // --- Palette -----------------------------------------------------------------------------------
 
 /// The colours the game's materials give: "Character<k>" is colour k of the colours tab (on the
-/// character's head part and on brick skin 0), "Brick<i>" is brick skin i's own. Read from the
-/// material files, so a picture always shows what choosing its item does.
+/// character's head part) and "Brick<k>" the same colour on brick skin 0; `skin` is each brick
+/// skin's own pair of materials (skin 0's is colour 0). Read from the material files, so a picture
+/// always shows what choosing its item does.
 struct MaterialColors {
     std::array<Rgba, 9> character, brick;
+    std::array<std::pair<Rgba, Rgba>, 9> skin;
+    std::map<std::string, Rgba> own;  // the characters' own materials, by name
 };
 MaterialColors MATERIALS;
+
+/// The two materials of brick skins 1 to 8, under Material/Bricks, as their models wear them.
+constexpr std::array<std::pair<const char*, const char*>, 8> SKIN_MATERIALS = {{{"Wood", "WoodDark"},
+                                                                                {"Stone", "StoneDark"},
+                                                                                {"Ice", "Frost"},
+                                                                                {"Gold", "GoldDark"},
+                                                                                {"LavaRock", "LavaGlow"},
+                                                                                {"Grass", "Dirt"},
+                                                                                {"Candy", "CandyStripe"},
+                                                                                {"Diamond", "DiamondDark"}}};
 
 /// A material file's "color", or none with the reason.
 bool ReadMaterialColor(const std::filesystem::path& file, Rgba& out, std::string& why) {
@@ -186,22 +200,37 @@ bool ReadMaterials(const std::filesystem::path& dir, std::string& why) {
                                why) ||
             !ReadMaterialColor(dir / ("Brick" + std::to_string(i) + ".json"), MATERIALS.brick[i], why))
             return false;
+    for (const char* name : {"Skin", "Hair", "Fur", "Pink", "BearFur", "Muzzle", "Dark", "Metal", "Glow",
+                             "White", "WizardHat", "Gold", "Ruby", "Visor", "Ginger", "Ivory", "Beak"})
+        if (!ReadMaterialColor(dir.parent_path() / "Characters" / (std::string(name) + ".json"),
+                               MATERIALS.own[name], why))
+            return false;
+    MATERIALS.skin[0] = {MATERIALS.brick[0], Shade(MATERIALS.brick[0], 0.7f)};
+    const std::filesystem::path skins = dir.parent_path() / "Bricks";
+    for (size_t i = 1; i < 9; ++i) {
+        auto& [face, line] = MATERIALS.skin[i];
+        const auto [faceName, lineName] = SKIN_MATERIALS[i - 1];
+        if (!ReadMaterialColor(skins / (std::string(faceName) + ".json"), face, why) ||
+            !ReadMaterialColor(skins / (std::string(lineName) + ".json"), line, why))
+            return false;
+    }
     return true;
 }
 
 /// How a brick skin's face is marked, so the nine are told apart by more than their colour.
 enum class BrickMark { Mortar, Studs, Stripes, Sparkle, Cracks, Facets, Planks, Dots, Rivets };
-const std::array<BrickMark, 9> BRICK_MARKS = {BrickMark::Mortar,  BrickMark::Studs,  BrickMark::Stripes,
-                                              BrickMark::Sparkle, BrickMark::Facets, BrickMark::Cracks,
-                                              BrickMark::Planks,  BrickMark::Dots,   BrickMark::Rivets};
+/// Each as its model looks: toy studs, planks, stone blocks, ice, a gold bar, lava rock with glowing
+/// cracks, grass, candy stripes, a cut diamond.
+const std::array<BrickMark, 9> BRICK_MARKS = {BrickMark::Studs,   BrickMark::Planks,  BrickMark::Mortar,
+                                              BrickMark::Sparkle, BrickMark::Rivets,  BrickMark::Cracks,
+                                              BrickMark::Dots,    BrickMark::Stripes, BrickMark::Facets};
 
 struct BrickLook {
     Rgba face, line;
     BrickMark mark;
 };
 BrickLook BrickSkinLook(size_t i) {
-    const Rgba face = MATERIALS.brick[i];
-    return {face, Shade(face, 0.7f), BRICK_MARKS[i]};
+    return {MATERIALS.skin[i].first, MATERIALS.skin[i].second, BRICK_MARKS[i]};
 }
 
 // --- Sprites: buttons and panels ---------------------------------------------------------------
@@ -533,71 +562,124 @@ Canvas Environment(int env) {
 
 // --- Sprites: catalogue ------------------------------------------------------------------------
 
-/// A character as a new player's runner wears it: body and head in colour 0, the colour its head
-/// part takes until the player picks another, and a build and headwear of its own, so the nine are
-/// told apart by shape.
+/// A character as a new player's runner wears it: the clothes in colour 0, the colour they take
+/// until the player picks another, and the head and headwear of its model in the model's own
+/// materials (Material/Characters), so each picture shows the character it sells.
 Canvas Character(int i) {
     Canvas c(256, 256);
     struct Build {
         float bodyHalfWidth, bodyHalfHeight, headRadius;
     };
-    const Build BUILDS[9] = {{46, 60, 41}, {46, 60, 41}, {37, 68, 37}, {58, 54, 43}, {50, 48, 48},
-                             {39, 64, 39}, {56, 60, 41}, {46, 60, 41}, {41, 66, 39}};
+    const Build BUILDS[9] = {{46, 60, 41}, {46, 60, 41}, {44, 50, 37}, {56, 56, 44}, {50, 56, 42},
+                             {48, 56, 37}, {48, 58, 46}, {52, 58, 41}, {58, 74, 38}};
     const Build& b = BUILDS[i];
-    const Rgba skin = MATERIALS.character[0], edge = Shade(skin, 0.62f);
-    const Rgba gold = Hex(0xFFC83D), red = Hex(0xE84545), ink = INK;
+    const Rgba cloth = MATERIALS.character[0], edge = Shade(cloth, 0.62f), ink = INK;
+    auto own = [](const char* name) { return MATERIALS.own.at(name); };
     const float bodyY = 244 - b.bodyHalfHeight, headY = bodyY - b.bodyHalfHeight - b.headRadius + 10;
-    Shape figure = Union(Box(128, bodyY, b.bodyHalfWidth, b.bodyHalfHeight, b.bodyHalfWidth * 0.7f),
-                         Circle(128, headY, b.headRadius));
-    c.Fill([&](float x, float y) { return figure(x, y) - 5; }, edge);
-    c.Fill(figure, skin);
-    c.Fill(Intersect(figure, Circle(112, headY - b.headRadius * 0.35f, b.headRadius * 0.45f)),
-           Hex(0xFFFFFF, 0.28f));
-    const float eyeY = headY + 2, eyeDx = b.headRadius * 0.36f;
-    c.Fill(Union(Circle(128 - eyeDx, eyeY, 8), Circle(128 + eyeDx, eyeY, 8)), WHITE);
-    c.Fill(Union(Circle(128 - eyeDx + 2, eyeY + 1, 4), Circle(128 + eyeDx + 2, eyeY + 1, 4)), ink);
-    const float top = headY - b.headRadius;
+    const float r = b.headRadius, top = headY - r;
+    // The head's own colour: skin for the people, fur, metal, a helmet; the penguin's is its clothes.
+    const char* HEADS[9] = {"Skin", "Skin", "Fur", "BearFur", "Metal", "Skin", "White", "Skin", ""};
+    const Rgba head = i == 8 ? cloth : own(HEADS[i]);
+    const Shape body = Box(128, bodyY, b.bodyHalfWidth, b.bodyHalfHeight, b.bodyHalfWidth * 0.7f);
+    const Shape skull = i == 4 ? Box(128, headY, r, r * 0.85f, r * 0.3f) : Circle(128, headY, r);
+
+    // What stands behind the figure: a cape, ears.
+    if (i == 1)
+        c.Fill(Polygon({{128 - b.bodyHalfWidth * 0.8f, bodyY - b.bodyHalfHeight + 8},
+                        {128 + b.bodyHalfWidth * 0.8f, bodyY - b.bodyHalfHeight + 8},
+                        {128 + b.bodyHalfWidth + 14, 246},
+                        {128 - b.bodyHalfWidth - 14, 246}}),
+               Shade(cloth, 0.7f));
+    if (i == 2)
+        for (float s : {-1.f, 1.f}) {
+            c.Fill(Ellipse(128 + s * r * 0.45f, top - 26, 15, 32), Shade(head, 0.8f));
+            c.Fill(Ellipse(128 + s * r * 0.45f, top - 26, 12, 29), head);
+            c.Fill(Ellipse(128 + s * r * 0.45f, top - 22, 6, 21), own("Pink"));
+        }
+    if (i == 3)
+        for (float s : {-1.f, 1.f}) {
+            c.Fill(Circle(128 + s * r * 0.72f, top + 6, 17), Shade(head, 0.8f));
+            c.Fill(Circle(128 + s * r * 0.72f, top + 6, 14), head);
+            c.Fill(Circle(128 + s * r * 0.72f, top + 6, 7), own("Muzzle"));
+        }
+
+    c.Fill([&](float x, float y) { return body(x, y) - 5; }, edge);
+    c.Fill(body, cloth);
+    c.Fill([&](float x, float y) { return skull(x, y) - 5; }, Shade(head, 0.62f));
+    c.Fill(skull, head);
+    c.Fill(Intersect(skull, Circle(112, headY - r * 0.35f, r * 0.45f)), Hex(0xFFFFFF, 0.28f));
+
+    const float eyeY = headY + 2, eyeDx = r * 0.36f;
+    auto eyes = [&](Rgba white, Rgba pupil) {
+        c.Fill(Union(Circle(128 - eyeDx, eyeY, 8), Circle(128 + eyeDx, eyeY, 8)), white);
+        c.Fill(Union(Circle(128 - eyeDx + 2, eyeY + 1, 4), Circle(128 + eyeDx + 2, eyeY + 1, 4)), pupil);
+    };
     switch (i) {
-        case 1:  // a flat cap in colour 1, as the runner's extra parts show it
-            c.Fill(
-                Union(Box(128, top + 2, b.headRadius + 6, 9, 4), Box(128, top - 8, b.headRadius - 4, 10, 6)),
-                MATERIALS.character[1]);
+        case 0:
+        case 1:  // a cap of hair; the king wears his crown and collar over it
+            c.Fill(Intersect(skull, Circle(128, headY - r * 0.75f, r * 0.95f)), own("Hair"));
+            eyes(WHITE, ink);
+            if (i == 1) {
+                const Rgba gold = own("Gold");
+                c.Fill(
+                    Union(Box(128, top + 2, r * 0.8f, 8),
+                          Union(Polygon({{128 - r * 0.8f, top + 6}, {128 - r * 0.7f, top - 24}, {110, top}}),
+                                Union(Polygon({{108, top}, {128, top - 30}, {148, top}}),
+                                      Polygon({{146, top},
+                                               {128 + r * 0.7f, top - 24},
+                                               {128 + r * 0.8f, top + 6}})))),
+                    gold);
+                c.Fill(Circle(128, top - 2, 5), own("Ruby"));
+                c.Fill(Box(128, bodyY - b.bodyHalfHeight + 4, b.bodyHalfWidth * 0.75f, 8, 8), own("White"));
+            }
             break;
-        case 2:  // top hat
-            c.Fill(Union(Box(128, top - 22, 24, 26, 4), Box(128, top + 2, 42, 6, 3)), ink);
-            c.Fill(Box(128, top - 6, 24, 5), red);
+        case 2:  // bunny: pink cheeks
+            eyes(WHITE, ink);
+            for (float s : {-1.f, 1.f})
+                c.Fill(Ellipse(128 + s * r * 0.58f, headY + r * 0.38f, 7, 4), own("Pink"));
             break;
-        case 3:  // crown
-            c.Fill(Union(Box(128, top - 2, 34, 8),
-                         Union(Polygon({{94, top + 4}, {98, top - 36}, {116, top - 4}}),
-                               Union(Polygon({{110, top - 4}, {128, top - 42}, {146, top - 4}}),
-                                     Polygon({{140, top - 4}, {158, top - 36}, {162, top + 4}})))),
-                   gold);
+        case 3:  // bear: a pale muzzle with a dark nose
+            eyes(WHITE, ink);
+            c.Fill(Ellipse(128, headY + r * 0.42f, r * 0.42f, r * 0.3f), own("Muzzle"));
+            c.Fill(Ellipse(128, headY + r * 0.3f, 7, 5), own("Dark"));
             break;
-        case 4:  // bun
-            c.Fill(Circle(128, top - 8, 18), Shade(skin, 0.8f));
-            c.Fill(Box(128, top + 4, 16, 4, 2), red);
+        case 4:  // robot: glowing eyes and an antenna
+            c.Fill(Union(Line(128, top + 4, 128, top - 24, 5), Circle(128, top - 28, 8)), own("Metal"));
+            c.Fill(Circle(128, top - 28, 6), own("Glow"));
+            c.Fill(Box(128, eyeY, r * 0.7f, 11, 5), own("Dark"));
+            c.Fill(Union(Box(128 - eyeDx, eyeY, 7, 6, 2), Box(128 + eyeDx, eyeY, 7, 6, 2)), own("Glow"));
             break;
-        case 5:  // antenna
-            c.Fill(Union(Line(128, top + 4, 128, top - 30, 6), Circle(128, top - 34, 10)), gold);
+        case 5:  // wizard: a pointed hat with a brim, a white beard
+            eyes(WHITE, ink);
+            c.Fill(Polygon({{128 - r * 0.45f, headY + r * 0.2f},
+                            {128 + r * 0.45f, headY + r * 0.2f},
+                            {128, headY + r * 1.5f}}),
+                   own("White"));
+            c.Fill(Union(Polygon({{128 - r * 0.8f, top + 10}, {128 + r * 0.8f, top + 10}, {134, top - 58}}),
+                         Ellipse(128, top + 10, r * 1.3f, 8)),
+                   own("WizardHat"));
+            c.Fill(Circle(124, top - 16, 5), own("Gold"));
             break;
-        case 6:  // horns
-            c.Fill(Union(Polygon({{100, top + 14}, {86, top - 28}, {116, top + 4}}),
-                         Polygon({{156, top + 14}, {170, top - 28}, {140, top + 4}})),
-                   WHITE);
+        case 6:  // astronaut: a dark visor across the helmet
+            c.Fill(Ellipse(128, headY + 4, r * 0.72f, r * 0.45f), own("Visor"));
+            c.Fill(Ellipse(116, headY - 2, r * 0.2f, r * 0.1f), Hex(0xFFFFFF, 0.45f));
             break;
-        case 7:  // headband
-            c.Fill(Intersect(Circle(128, headY, b.headRadius + 1),
-                             Box(128, headY - b.headRadius * 0.55f, 60, 8)),
-                   red);
-            c.Fill(Union(Line(128 + b.headRadius, headY - b.headRadius * 0.55f, 128 + b.headRadius + 22,
-                              headY - 4, 8),
-                         Line(128 + b.headRadius, headY - b.headRadius * 0.55f, 128 + b.headRadius + 26,
-                              headY - 24, 8)),
-                   red);
+        case 7:  // viking: a metal helmet with ivory horns, a ginger beard
+            eyes(WHITE, ink);
+            c.Fill(Ellipse(128, headY + r * 0.55f, r * 0.7f, r * 0.42f), own("Ginger"));
+            for (float s : {-1.f, 1.f})
+                c.Fill(Polygon({{128 + s * r * 0.7f, top + 12},
+                                {128 + s * (r + 22), top - 26},
+                                {128 + s * r * 0.95f, top + 22}}),
+                       own("Ivory"));
+            c.Fill(Intersect(Circle(128, headY, r + 2), Box(128, top + r * 0.45f, r + 4, r * 0.5f)),
+                   own("Metal"));
             break;
-        case 8:  // halo
-            c.Fill(Ring(128, top - 16, 26, 7), gold);
+        case 8:  // penguin: a white face and belly, an orange beak
+            c.Fill(Ellipse(128, bodyY + 8, b.bodyHalfWidth * 0.55f, b.bodyHalfHeight * 0.6f), own("White"));
+            c.Fill(Ellipse(128, headY + 4, r * 0.7f, r * 0.55f), own("White"));
+            eyes(own("White"), ink);
+            c.Fill(Polygon({{118, headY + 12}, {138, headY + 12}, {128, headY + 26}}), own("Beak"));
             break;
         default:
             break;
@@ -615,7 +697,7 @@ Canvas Swatch(size_t k) {
     c.Fill(Intersect(Circle(118, 120, 84), Circle(92, 92, 30)), Hex(0xFFFFFF, 0.3f));
     const Rgba brick = MATERIALS.brick[k];
     c.Fill(Box(190, 200, 52, 34, 12), WHITE);
-    Brick(c, {brick, Shade(brick, 0.7f), BrickMark::Mortar}, 190, 200, 44, 26);
+    Brick(c, {brick, Shade(brick, 0.7f), BRICK_MARKS[0]}, 190, 200, 44, 26);
     return c;
 }
 

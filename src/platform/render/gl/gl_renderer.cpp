@@ -30,7 +30,7 @@ constexpr Color CONFETTI[] = {{1, 0.35f, 0.35f, 1}, {1, 0.8f, 0.2f, 1}, {0.3f, 0
                               {0.3f, 0.6f, 1, 1},   {0.8f, 0.4f, 1, 1}, {1, 0.55f, 0.2f, 1}};
 // A particle is gone from sight after this long, whatever its system's lifetime: a small burst
 // (a pick-up's sparkle) soon, a big one (confetti, the celebration) later.
-constexpr float SPARKLE_FADE_BY = 0.9f, CONFETTI_FADE_BY = 2.2f;
+constexpr float SPARKLE_FADE_BY = 0.6f, CONFETTI_FADE_BY = 2.2f;
 constexpr int BIG_BURST = 20;
 constexpr float PARTICLE_SIZE = 0.035f;
 constexpr int PARTICLE_FLOATS = 16;
@@ -476,8 +476,11 @@ void GlRenderer::DrawParticles(const RenderFrame& frame, const Mat4& viewProject
                 const float shade = p.material ? 0.85f + 0.35f * Unit(Mix(h + 3)) : 1.0f;
                 c = {std::min(c.r * shade, 1.0f), std::min(c.g * shade, 1.0f), std::min(c.b * shade, 1.0f),
                      c.a};
+                // A sparkle glints: small flecks, paler than what it came from, so the pick-ups a runner
+                // passes do not leave a trail of what look like broken bricks.
+                if (!big) c = {c.r + (1 - c.r) * 0.45f, c.g + (1 - c.g) * 0.45f, c.b + (1 - c.b) * 0.45f, c.a};
                 const float spin = (Unit(Mix(h + 1)) * 6 + 2) * (h & 1 ? 1.0f : -1.0f);
-                const float size = PARTICLE_SIZE * (0.7f + 0.6f * Unit(Mix(h + 2)));
+                const float size = PARTICLE_SIZE * (big ? 1.0f : 0.6f) * (0.7f + 0.6f * Unit(Mix(h + 2)));
                 particleData_.insert(particleData_.end(),
                                      {origin.x, origin.y, origin.z, Unit(h) * 1000, batch.age, fadeBy, size,
                                       spin, c.r, c.g, c.b, c.a, throw_, 0, 0, 0});
