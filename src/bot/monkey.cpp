@@ -149,7 +149,10 @@ void Monkey::CallEntryPoint(HUD& hud) {
     ++counts_.entryCalls;
     switch (random_.Range(0, 5)) {
         case 0:
-            hud.OnSettingsPressed();
+            if (settingsFor_ < 0) {
+                hud.OnSettingsPressed();
+                settingsFor_ = Between(60, 300);
+            }
             break;
         case 1:
             if (pauseFor_ < 0) {
@@ -210,6 +213,15 @@ void Monkey::BeforeFrame() {
         if (HUD* hud = HUD::Instance()) hud->ContinueGame();
         pauseFor_ = -1;
     }
+    if (settingsFor_ >= 0 && settingsFor_-- == 0) {
+        // Nothing in the game closes the settings panel, which covers the start screen ("CloseButton"
+        // closes the pick screen only): it goes with its scene, so the level is opened again.
+        if (HUD* hud = HUD::Instance(); hud && Active(hud->settings)) {
+            hud->OnRepeatPressed();
+            ++counts_.entryCalls;
+        }
+        settingsFor_ = -1;
+    }
     if (--stretchFrames_ <= 0) StartStretch();
     if (mode_ == Mode::Wild) {
         Wild();
@@ -231,8 +243,9 @@ void Monkey::AfterFrame() {
         bot_.Reset(plan_);
         if (fingerDown_) input_.TouchUp();
         fingerDown_ = false;
-        // The pause of the last scene went with it.
+        // The pause and the settings of the last scene went with it.
         if (pauseFor_ >= 0) pauseFor_ = 0;
+        settingsFor_ = -1;
         // The start screen is where most screens open: often a wild stretch begins on it.
         if (Chance(0.4f)) {
             mode_ = Mode::Wild;

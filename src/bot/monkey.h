@@ -84,6 +84,7 @@ private:
     int releaseIn_ = 0;
     int backgroundFor_ = -1;  // frames until the app comes back; -1 while it is in front
     int pauseFor_ = -1;       // frames until the paused game continues; -1 while it is not paused
+    int settingsFor_ = -1;    // frames until the settings panel is left; -1 while it is not open
     MonkeyCounts counts_;
     // What the last frame showed, to count what comes up.
     Ref<Component> runner_;
