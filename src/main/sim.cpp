@@ -134,8 +134,10 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt, int memor
         if (report.Finished()) {
             ++finished;
             failsInARow = 0;
-            if (memoryEvery > 0 && finished % memoryEvery == 0)
+            if (memoryEvery > 0 && finished % memoryEvery == 0) {
                 std::printf("memory after %d levels: %s\n", finished, ResidentMemory().c_str());
+                std::fflush(stdout);  // a soak reads it as it comes
+            }
             continue;
         }
         ++failed;
