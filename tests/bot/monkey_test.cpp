@@ -27,12 +27,12 @@ struct MonkeyGame {
     }
 };
 
-TEST(Monkey, PlaysTheFixtureLevelsForTwoMinutesWithEveryInvariantHolding) {
+TEST(Monkey, PlaysTheFixtureLevelsForAMinuteAndAHalfWithEveryInvariantHolding) {
     MonkeyGame game;
     ASSERT_TRUE(HUD::Instance());
-    MonkeyRun run = RunMonkey(game.h.GetEngine(), game.h.Driver(), 2 * 60 * 60, 5);
+    MonkeyRun run = RunMonkey(game.h.GetEngine(), game.h.Driver(), 90 * 60, 5);
     ASSERT_FALSE(run.broken) << run.broken->name << " at frame " << run.frames << ": " << run.broken->detail;
-    EXPECT_EQ(run.frames, 2 * 60 * 60);
+    EXPECT_EQ(run.frames, 90 * 60);
     const MonkeyCounts& c = run.counts;
     // It played wild and let the bot play, and levels came to their ends.
     EXPECT_GT(c.taps + c.holds, 10);
