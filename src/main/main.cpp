@@ -56,7 +56,21 @@ int main(int argc, char** argv) {
     sim->add_option("--fail-at", failAt, "Lose the K-th level played (1-based) on purpose")
         ->check(CLI::PositiveNumber)
         ->needs(levelsOption);
+    int memoryEvery = 0;
+    sim->add_option("--report-memory", memoryEvery, "Print the resident memory after every N levels finished")
+        ->check(CLI::PositiveNumber)
+        ->needs(levelsOption);
     levelsOption->excludes(framesOption)->excludes(captureOption);
+    double monkeyMinutes = 0;
+    uint64_t monkeySeed = 1;
+    CLI::Option* monkeyOption =
+        sim->add_option("--monkey", monkeyMinutes,
+                        "Random play for this many minutes of game time, checking invariants")
+            ->check(CLI::PositiveNumber)
+            ->excludes(levelsOption)
+            ->excludes(framesOption)
+            ->excludes(captureOption);
+    sim->add_option("--seed", monkeySeed, "The random play's seed")->needs(monkeyOption);
     sim->add_option("--record", options.recordFile, "Record the run's input and state hashes to this file");
     // Scenarios: a script of its own, and the state at one frame of any sim run.
     std::string script;
@@ -108,7 +122,8 @@ int main(int argc, char** argv) {
     if (check->parsed()) return qb::RunLevelsCheck(options);
     if (map->parsed()) return qb::RunLevelsMap(options, mapLevel, mapFile);
     if (scriptOption->count() > 0) return qb::RunSimScript(options, script, qb::simDumpAt);
-    if (levelsOption->count() > 0) return qb::RunSimLevels(options, levels, failAt);
+    if (levelsOption->count() > 0) return qb::RunSimLevels(options, levels, failAt, memoryEvery);
+    if (monkeyOption->count() > 0) return qb::RunSimMonkey(options, monkeyMinutes, monkeySeed);
     if (app.got_subcommand(sim)) return qb::RunSim(options, frames, capture);
     if (app.get_subcommands().empty()) return qb::RunWindow(options, windowFrames, windowCapture);
     return 0;

@@ -70,7 +70,10 @@ std::unique_ptr<Engine> BootEngine(const CommonOptions& options, bool drawInterf
 /// Runs the game headless; a non-empty captureFile gets a capture of the last frame.
 int RunSim(const CommonOptions& options, int frames, const std::string& captureFile = {});
 /// Plays `levels` levels from the saved one with the bot; the `failAt`-th played (1-based) it loses.
-int RunSimLevels(const CommonOptions& options, int levels, int failAt);
+/// `memoryEvery` > 0 prints the resident memory after every that many levels finished.
+int RunSimLevels(const CommonOptions& options, int levels, int failAt, int memoryEvery = 0);
+/// Random play for `minutes` of game time; non-zero when an invariant breaks.
+int RunSimMonkey(const CommonOptions& options, double minutes, uint64_t seed);
 /// Plays a scenario file: 0 when every expectation holds, 1 at the first failing line, 2 for a
 /// malformed file. `dumpAt` >= 0 prints the state at that frame as JSON.
 int RunSimScript(const CommonOptions& options, const std::string& file, long long dumpAt = -1);

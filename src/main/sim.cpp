@@ -1,6 +1,8 @@
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "bot/autoplay.h"
@@ -26,6 +28,14 @@ void ReportOpenedLevel(const Engine& engine) {
     if (!manager) return;
     if (engine.ActiveSceneName() != "Level" + std::to_string(manager->currentLevelReal)) return;
     std::printf("opened %s (level %d)\n", engine.ActiveSceneName().c_str(), manager->currentLevel);
+}
+
+/// The process's resident memory as the kernel reports it ("51234 kB"), or "unknown".
+std::string ResidentMemory() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return line.substr(line.find_first_not_of(" \t", 6));
+    return "unknown";
 }
 
 /// The level number the finished or failed level had: a finish has already counted the next one.
@@ -93,7 +103,7 @@ int RunSim(const CommonOptions& options, int frames, const std::string& captureF
     return 0;
 }
 
-int RunSimLevels(const CommonOptions& options, int levels, int failAt) {
+int RunSimLevels(const CommonOptions& options, int levels, int failAt, int memoryEvery) {
     // Two minutes of game time is more than any level takes; a level still running then is stuck.
     constexpr int LEVEL_FRAMES = 60 * 120;
     constexpr int MAX_FAILS_IN_A_ROW = 3;
@@ -125,6 +135,10 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt) {
         if (report.Finished()) {
             ++finished;
             failsInARow = 0;
+            if (memoryEvery > 0 && finished % memoryEvery == 0) {
+                std::printf("memory after %d levels: %s\n", finished, ResidentMemory().c_str());
+                std::fflush(stdout);  // a soak reads it as it comes
+            }
             continue;
         }
         ++failed;
