@@ -105,16 +105,28 @@ function decodePng(buf) {
   return { width, height, channels, px };
 }
 
-function describeScreen(png) {
+/// A colour's hue and saturation without its brightness, which the light and fog change.
+const chroma = (r, g, b) => { const s = Math.max(r + g + b, 1e-3); return [r / s, g / s, b / s]; };
+const nearChroma = (a, b) => a.every((v, i) => Math.abs(v - b[i]) < 0.05);
+
+/// Colours, lit share, and the share of the screen's band from 55 % to 75 % of its height (under
+/// the runner, above the build buttons) in the ground's colour.
+function describeScreen(png, groundColour) {
   const { width, height, channels, px } = decodePng(png);
   const colours = new Set();
-  let lit = 0;
+  const want = chroma(...groundColour);
+  let lit = 0, ground = 0, band = 0;
   for (let i = 0; i < width * height; ++i) {
     const r = px[i * channels], g = px[i * channels + 1], b = px[i * channels + 2];
     colours.add((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
     if (r + g + b > 60) ++lit;
+    const y = Math.floor(i / width);
+    if (y >= height * 0.55 && y < height * 0.75) {
+      ++band;
+      if (nearChroma(chroma(r, g, b), want)) ++ground;
+    }
   }
-  return { width, height, colours: colours.size, lit: lit / (width * height) };
+  return { width, height, colours: colours.size, lit: lit / (width * height), ground: ground / band };
 }
 
 const server = await serve(dir, '127.0.0.1', 0);
@@ -157,7 +169,14 @@ try {
   const screenshot = async (name) => {
     const png = Buffer.from((await page('Page.captureScreenshot', { format: 'png' })).data, 'base64');
     fs.writeFileSync(path.join(out, name), png);
-    return describeScreen(png);
+    return describeScreen(png, groundColour);
+  };
+  // The colour of level 1's ground, from the scene and material the page itself holds.
+  const readGroundColour = async () => {
+    const read = (file) => evaluate(`(() => { try { return FS.readFile('/resources/${file}', { encoding: 'utf8' }); } catch (e) { return ''; } })()`);
+    const material = ((await read('Scenes/Level1.json')).match(/Material\/Env\/Ground\w*/) || [])[0];
+    const json = material ? await read(`${material}.json`) : '';
+    return json ? JSON.parse(json).color.slice(0, 3) : null;
   };
 
   await page('Page.navigate', { url: pageUrl });
@@ -168,18 +187,27 @@ try {
   const canvas = await evaluate(`[canvas.width, canvas.height, devicePixelRatio]`);
   check(canvas[0] === PHONE.width * 2 && canvas[1] === PHONE.height * 2,
     `the canvas fills the portrait screen at the pixel ratio (${canvas.join(' x ')})`);
+  const groundColour = await readGroundColour();
+  check(groundColour !== null, `level 1's ground colour is in the page's resources (${groundColour})`);
+  if (!groundColour) throw new Error('no ground colour to look for');
   await sleep(1500);
   const start = await screenshot('start.png');
+  check(start.ground > 0.3, `the menu shows the course under the runner (${(start.ground * 100).toFixed(0)} % ground)`);
 
   // The first tap starts the run and the sound.
   await tap(PHONE.width / 2, PHONE.height * 0.45);
+  const ranAt = await evaluate('performance.now()');
   await sleep(300);
   const audio = await evaluate(`typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'`);
   check(audio === 'running', `sound runs after the first tap (${audio})`);
-  await sleep(2000);
-  // Hold the stair button (bottom centre) while a second finger rests on the screen.
-  await touch('touchStart', [{ x: PHONE.width / 2, y: PHONE.height * 0.87, id: 1 }]);
-  await touch('touchMove', [{ x: PHONE.width / 2, y: PHONE.height * 0.87, id: 1 }, { x: 40, y: 200, id: 2 }]);
+  // Level 1's gap (9.4 m on, at 3 m/s) needs a floor: hold the floor button (bottom left) from
+  // about 6 m, once its ten bricks are picked up, timed on the page's clock, which the game keeps.
+  // The second finger rests on the same button: a finger down anywhere else selects nothing, which
+  // ends the building, and the runner would fall through the gap with the camera under the course.
+  while ((await evaluate('performance.now()')) < ranAt + 1900) await sleep(20);
+  const floorButton = { x: PHONE.width * 0.163, y: PHONE.height * 0.87 };
+  await touch('touchStart', [{ ...floorButton, id: 1 }]);
+  await touch('touchMove', [{ ...floorButton, id: 1 }, { x: floorButton.x + 20, y: floorButton.y + 10, id: 2 }]);
   const running = await fps(3000);
   const holding = await screenshot('building.png');
   await touch('touchEnd', []);
@@ -187,6 +215,8 @@ try {
   console.log(`screens: start ${JSON.stringify(start)} building ${JSON.stringify(holding)}`);
   check(holding.width === PHONE.width * 2 && holding.colours > 40 && holding.lit > 0.5,
     'the running level is drawn (many colours, mostly lit)');
+  check(holding.ground > 0.3,
+    `past the gap the course is under the runner (${(holding.ground * 100).toFixed(0)} % ground)`);
   check(errors.length === 0, `no script errors (${errors.join('; ')})`);
 
   // Leaving the page saves and writes the storage; the reload reads it back.
