@@ -4,6 +4,7 @@
 // named and let be; other builds do not load it before a test or a capture asks for a context.
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
+#include <stdlib.h>
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libLLVM\nleak:swrast_dri.so\nleak:libgallium\n";
@@ -11,6 +12,10 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
+// The software rasterizer's thread pool outlives every context, and the leak check, which stops
+// all threads at exit, crashed now and then among them: the sanitizer build rasterizes on the
+// calling thread (unless told otherwise).
+[[maybe_unused]] const int SINGLE_THREADED = setenv("LP_NUM_THREADS", "0", 0);
 [[maybe_unused]] void* const MESA_DRIVER =
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
 

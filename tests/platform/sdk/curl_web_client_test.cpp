@@ -118,7 +118,10 @@ TEST_F(CurlWebClientTest, ASilentServerTimesOut) {
                        "https://localhost:" + std::to_string(silent.Port()) + "/check.html");
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(request->IsError());
-    EXPECT_NE(request->Error().find("imed out"), std::string::npos) << request->Error();
+    // curl says "Operation timed out", or "SSL connection timeout" when the handshake was under way.
+    const std::string& error = request->Error();
+    EXPECT_TRUE(error.find("timed out") != std::string::npos || error.find("timeout") != std::string::npos)
+        << error;
     EXPECT_LT(took, 3s);
 }
 
