@@ -280,7 +280,8 @@ bool ScenarioRunner::Run(const Scenario& scenario, std::string& failure,
                 int level = 0;
                 const std::string digits = step.name.rfind("Level", 0) == 0 ? step.name.substr(5) : "";
                 const char* end = digits.data() + digits.size();
-                if (gm && !digits.empty() && std::from_chars(digits.data(), end, level).ptr == end && level > 0) {
+                if (gm && !digits.empty() && std::from_chars(digits.data(), end, level).ptr == end &&
+                    level > 0) {
                     // At the start the game manager is already opening the saved level: asking again
                     // would be a second opening (banner request and all) that the game never makes.
                     const bool openingIt =

@@ -8,10 +8,10 @@
 namespace qb {
 
 struct BuildSettings {
-    std::string adAppKey;      // 8 lowercase hexadecimal characters
-    std::string website;       // "https://..." without a trailing slash
-    std::string androidAppId;  // the Android application id
-    std::string appleAppId;    // the numeric app-store identifier (10 digits), for iOS and macOS
+    std::string adAppKey;           // 8 lowercase hexadecimal characters
+    std::string website;            // "https://..." without a trailing slash
+    std::string androidAppId;       // the Android application id
+    std::string appleAppId;         // the numeric app-store identifier (10 digits), for iOS and macOS
     std::string connectivityCheck;  // the page the connectivity check asks for, "https://..."; empty: none
 
     /// Reads the settings file of the running engine's resources; each problem is logged as one error line

@@ -122,8 +122,9 @@ public:
 
     /// The coin counter's text for a balance: "9999  ", "12K  ", "3M  ".
     static std::string CoinText(int coins);
-    static constexpr const char* PRAISE_WORDS[10] = {"AWESOME!",    "IQ 200!", "PERFECT!", "AMAZING!",  "STUNNING!",
-                                                     "INCREDIBLE!", "NICE!",   "COOL!",    "MATHSTER!", "SMART!"};
+    static constexpr const char* PRAISE_WORDS[10] = {"AWESOME!",  "IQ 200!",     "PERFECT!", "AMAZING!",
+                                                     "STUNNING!", "INCREDIBLE!", "NICE!",    "COOL!",
+                                                     "MATHSTER!", "SMART!"};
 
 private:
     // The start sequence's parts, in order.

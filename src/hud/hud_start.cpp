@@ -57,10 +57,17 @@ void HUD::StartTutorial() {
     Singleton* gm = Singleton::Instance();
     if (!gm) return;
     switch (gm->currentLevel) {
-        case 1: PlayDefaultClip(ButtonObject("FloorButton")); break;
-        case 2: PlayDefaultClip(ButtonObject("LadderButton")); break;
-        case 3: PlayDefaultClip(ButtonObject("StairButton")); break;
-        default: break;
+        case 1:
+            PlayDefaultClip(ButtonObject("FloorButton"));
+            break;
+        case 2:
+            PlayDefaultClip(ButtonObject("LadderButton"));
+            break;
+        case 3:
+            PlayDefaultClip(ButtonObject("StairButton"));
+            break;
+        default:
+            break;
     }
 }
 
@@ -70,9 +77,15 @@ void HUD::SetButtonSprite(std::string_view button, const std::vector<Sprite>& sp
     if (image && index < sprites.size()) image->SetSprite(sprites[index]);
 }
 
-void HUD::FloorPressed() { SetButtonSprite("FloorButton", floors, 1); }
-void HUD::LadderPressed() { SetButtonSprite("LadderButton", ladders, 1); }
-void HUD::StairPressed() { SetButtonSprite("StairButton", stairs, 1); }
+void HUD::FloorPressed() {
+    SetButtonSprite("FloorButton", floors, 1);
+}
+void HUD::LadderPressed() {
+    SetButtonSprite("LadderButton", ladders, 1);
+}
+void HUD::StairPressed() {
+    SetButtonSprite("StairButton", stairs, 1);
+}
 
 void HUD::ReInitBuildButtons() {
     SetButtonSprite("FloorButton", floors, 0);
@@ -80,7 +93,9 @@ void HUD::ReInitBuildButtons() {
     SetButtonSprite("StairButton", stairs, 0);
 }
 
-void HUD::HideBuild() { PlayDefaultClip(build.Get()); }
+void HUD::HideBuild() {
+    PlayDefaultClip(build.Get());
+}
 
 void HUD::OnClosePressed() {
     SetActive(pick, false);

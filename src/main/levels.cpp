@@ -61,7 +61,8 @@ int RunLevelsCheck(const CommonOptions& options) {
         // The requested load happens in the next frame; its time is that frame's.
         const auto before = std::chrono::steady_clock::now();
         driver.Step();
-        const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+        const double loadMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
         slowestLoadMs = std::max(slowestLoadMs, loadMs);
         const std::string scene = "Level" + std::to_string(n);
         if (engine.ActiveSceneName() != scene || !session.WaitForLevel(2)) {
@@ -71,15 +72,17 @@ int RunLevelsCheck(const CommonOptions& options) {
         }
         LevelReport report = session.Play(LEVEL_FRAMES);
         if (report.Finished()) {
-            std::printf("%s: ok %s, %d frames, %s, loaded in %.1f ms\n", scene.c_str(), report.outcome->Describe().c_str(),
-                        report.frames, bot.GetPlan() ? "planned" : "no plan", loadMs);
+            std::printf("%s: ok %s, %d frames, %s, loaded in %.1f ms\n", scene.c_str(),
+                        report.outcome->Describe().c_str(), report.frames,
+                        bot.GetPlan() ? "planned" : "no plan", loadMs);
         } else {
             std::printf("%s: FAILED %s\n", scene.c_str(),
                         report.outcome ? report.outcome->Describe().c_str() : "timed out");
             ++failed;
         }
     }
-    std::printf("%d of %d levels failed; slowest load %.1f ms\n", failed, Singleton::LEVELS_COUNT, slowestLoadMs);
+    std::printf("%d of %d levels failed; slowest load %.1f ms\n", failed, Singleton::LEVELS_COUNT,
+                slowestLoadMs);
     return failed == 0 ? 0 : 1;
 }
 
@@ -107,7 +110,8 @@ int RunLevelsMap(const CommonOptions& options, int level, const std::string& fil
         std::printf("cannot write %s\n", file.c_str());
         return 1;
     }
-    std::printf("wrote %s: %dx%d px, %s\n", file.c_str(), frame.width, frame.height, plan ? "with its plan" : "no plan");
+    std::printf("wrote %s: %dx%d px, %s\n", file.c_str(), frame.width, frame.height,
+                plan ? "with its plan" : "no plan");
     return 0;
 }
 

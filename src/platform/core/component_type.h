@@ -52,8 +52,22 @@ private:
 
 /// The kinds of field a scene file can set.
 enum class FieldKind {
-    Bool, Int, Float, String, Vec2, Vec3, Color, Enum, Resource, ResourceList,
-    Ref, RefList, BoolList, IntList, FloatList, StringList
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Color,
+    Enum,
+    Resource,
+    ResourceList,
+    Ref,
+    RefList,
+    BoolList,
+    IntList,
+    FloatList,
+    StringList
 };
 
 /// A resource type (sprite, sound clip, material) tells the scene loader how to load one by path:
@@ -65,7 +79,9 @@ enum class FieldKind {
 template <class T>
 struct ResourceTraits {};
 template <class T>
-concept ResourceType = requires { ResourceTraits<T>::kind; };
+concept ResourceType = requires {
+    ResourceTraits<T>::kind;
+};
 
 struct FieldInfo {
     std::string name;
@@ -195,7 +211,8 @@ public:
         }
         if constexpr (ResourceType<M>) {
             f.resourceKind = std::string(ResourceTraits<M>::kind);
-            f.loadResources = [member](Component& c, const std::vector<std::string>& paths, std::string& error) {
+            f.loadResources = [member](Component& c, const std::vector<std::string>& paths,
+                                       std::string& error) {
                 M loaded{};
                 if (!paths.empty() && !paths[0].empty()) {
                     loaded = ResourceTraits<M>::Load(paths[0], error);
@@ -210,7 +227,8 @@ public:
         } else if constexpr (IsResourceList<M>::value) {
             using R = typename M::value_type;
             f.resourceKind = std::string(ResourceTraits<R>::kind);
-            f.loadResources = [member](Component& c, const std::vector<std::string>& paths, std::string& error) {
+            f.loadResources = [member](Component& c, const std::vector<std::string>& paths,
+                                       std::string& error) {
                 M list;
                 for (const std::string& path : paths) {
                     R loaded{};
@@ -230,8 +248,8 @@ public:
 
     /// An enumeration field, written in scene files by the names given.
     template <class E>
-        requires std::is_enum_v<E>
-    TypeBuilder& Field(std::string name, E T::*member, std::initializer_list<std::pair<const char*, E>> names) {
+    requires std::is_enum_v<E> TypeBuilder& Field(std::string name, E T::*member,
+                                                  std::initializer_list<std::pair<const char*, E>> names) {
         FieldInfo f;
         f.name = std::move(name);
         f.kind = FieldKind::Enum;
@@ -270,29 +288,44 @@ private:
 template <class Target>
 void DescribeRefTarget(FieldInfo& f) {
     if constexpr (!std::is_same_v<Target, GameObject>) {
-        f.refType = [] () -> const ComponentType& { return ComponentType::Of<Target>(); };
+        f.refType = []() -> const ComponentType& { return ComponentType::Of<Target>(); };
         f.refAccepts = [](Component& c) { return dynamic_cast<Target*>(&c) != nullptr; };
     }
 }
 
-inline std::string FieldInfo::RefTypeName() const { return refType ? refType().name : "GameObject"; }
+inline std::string FieldInfo::RefTypeName() const {
+    return refType ? refType().name : "GameObject";
+}
 
 template <class T>
 template <class M>
 FieldKind TypeBuilder<T>::KindOf(FieldInfo& f) {
-    if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
-    else if constexpr (std::is_same_v<M, int>) return FieldKind::Int;
-    else if constexpr (std::is_same_v<M, float>) return FieldKind::Float;
-    else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
-    else if constexpr (std::is_same_v<M, Vec2>) return FieldKind::Vec2;
-    else if constexpr (std::is_same_v<M, Vec3>) return FieldKind::Vec3;
-    else if constexpr (std::is_same_v<M, Color>) return FieldKind::Color;
-    else if constexpr (std::is_same_v<M, std::vector<bool>>) return FieldKind::BoolList;
-    else if constexpr (std::is_same_v<M, std::vector<int>>) return FieldKind::IntList;
-    else if constexpr (std::is_same_v<M, std::vector<float>>) return FieldKind::FloatList;
-    else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
-    else if constexpr (ResourceType<M>) return FieldKind::Resource;
-    else if constexpr (IsResourceList<M>::value) return FieldKind::ResourceList;
+    if constexpr (std::is_same_v<M, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_same_v<M, int>)
+        return FieldKind::Int;
+    else if constexpr (std::is_same_v<M, float>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<M, std::string>)
+        return FieldKind::String;
+    else if constexpr (std::is_same_v<M, Vec2>)
+        return FieldKind::Vec2;
+    else if constexpr (std::is_same_v<M, Vec3>)
+        return FieldKind::Vec3;
+    else if constexpr (std::is_same_v<M, Color>)
+        return FieldKind::Color;
+    else if constexpr (std::is_same_v<M, std::vector<bool>>)
+        return FieldKind::BoolList;
+    else if constexpr (std::is_same_v<M, std::vector<int>>)
+        return FieldKind::IntList;
+    else if constexpr (std::is_same_v<M, std::vector<float>>)
+        return FieldKind::FloatList;
+    else if constexpr (std::is_same_v<M, std::vector<std::string>>)
+        return FieldKind::StringList;
+    else if constexpr (ResourceType<M>)
+        return FieldKind::Resource;
+    else if constexpr (IsResourceList<M>::value)
+        return FieldKind::ResourceList;
     else if constexpr (IsRef<M>::value) {
         DescribeRefTarget<typename IsRef<M>::Target>(f);
         return FieldKind::Ref;
@@ -316,9 +349,11 @@ ComponentType& ComponentType::Storage() {
             t.clone = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
         // A type updates when it overrides Update: then &T::Update names T's own member.
         t.updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
-        if constexpr (requires(T& c, std::string& e) { { c.OnSceneLoad(e) } -> std::same_as<bool>; })
+        if constexpr (requires(T & c, std::string & e) {
+                          { c.OnSceneLoad(e) } -> std::same_as<bool>;
+                      })
             t.onLoad = [](Component& c, std::string& e) { return static_cast<T&>(c).OnSceneLoad(e); };
-        if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
+        if constexpr (requires(TypeBuilder<T> & b) { T::Reflect(b); }) {
             TypeBuilder<T> b(t);
             T::Reflect(b);
         }
@@ -367,10 +402,14 @@ MethodArg TypeBuilder<T>::ArgOf() {
         return MethodArg::None;
     } else {
         using Arg = typename detail::MethodParam<A...>::type;
-        if constexpr (std::is_same_v<Arg, int>) return MethodArg::Int;
-        else if constexpr (std::is_same_v<Arg, bool>) return MethodArg::Bool;
-        else if constexpr (std::is_same_v<Arg, std::string>) return MethodArg::Text;
-        else static_assert(sizeof(Arg) == 0, "an operation for data takes an int, a bool or a string");
+        if constexpr (std::is_same_v<Arg, int>)
+            return MethodArg::Int;
+        else if constexpr (std::is_same_v<Arg, bool>)
+            return MethodArg::Bool;
+        else if constexpr (std::is_same_v<Arg, std::string>)
+            return MethodArg::Text;
+        else
+            static_assert(sizeof(Arg) == 0, "an operation for data takes an int, a bool or a string");
     }
 }
 
@@ -386,9 +425,12 @@ TypeBuilder<T>& TypeBuilder<T>::AddMethod(std::string name, Fn fn) {
             (self.*fn)();
         } else {
             using Arg = typename detail::MethodParam<A...>::type;
-            if constexpr (std::is_same_v<Arg, int>) (self.*fn)(number);
-            else if constexpr (std::is_same_v<Arg, bool>) (self.*fn)(number != 0);
-            else (self.*fn)(text);
+            if constexpr (std::is_same_v<Arg, int>)
+                (self.*fn)(number);
+            else if constexpr (std::is_same_v<Arg, bool>)
+                (self.*fn)(number != 0);
+            else
+                (self.*fn)(text);
         }
     };
     type_.methods.push_back(std::move(m));

@@ -122,13 +122,16 @@ public:
     /// Loads a scene at once; on failure the current scene stays and the error is logged.
     bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
     /// Loads a scene file from anywhere (test fixtures, tools) under the given scene name.
-    bool LoadSceneFile(const std::filesystem::path& file, const std::string& name, std::string* error = nullptr);
+    bool LoadSceneFile(const std::filesystem::path& file, const std::string& name,
+                       std::string* error = nullptr);
     const std::string& ActiveSceneName() const { return activeScene_; }
     bool SceneLoadPending() const { return !pendingScene_.empty(); }
     std::filesystem::path ScenePath(const std::string& name) const;
     /// Resources (scenes and prefabs included) in this directory are found before those of the
     /// resource directory; tests and tools lay small fixtures over the built resources this way.
-    void AddResourceOverlay(std::filesystem::path dir) { resourceRoots_.insert(resourceRoots_.begin(), std::move(dir)); }
+    void AddResourceOverlay(std::filesystem::path dir) {
+        resourceRoots_.insert(resourceRoots_.begin(), std::move(dir));
+    }
     /// Every directory a resource path is looked up in, first match wins.
     const std::vector<std::filesystem::path>& ResourceRoots() const { return resourceRoots_; }
     /// Scene and prefab files parsed so far.
@@ -222,8 +225,14 @@ struct SceneManager {
 inline GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr) {
     return Engine::Current().Instantiate(original, parent);
 }
-inline void Destroy(GameObject& object, float delay = 0) { Engine::Current().Destroy(object, delay); }
-inline void Destroy(Component& component) { Engine::Current().Destroy(component); }
-inline void DontDestroyOnLoad(GameObject& object) { Engine::Current().KeepAlive(object); }
+inline void Destroy(GameObject& object, float delay = 0) {
+    Engine::Current().Destroy(object, delay);
+}
+inline void Destroy(Component& component) {
+    Engine::Current().Destroy(component);
+}
+inline void DontDestroyOnLoad(GameObject& object) {
+    Engine::Current().KeepAlive(object);
+}
 
 }  // namespace qb

@@ -51,7 +51,8 @@ std::string Device::HostOperatingSystem() {
 }
 
 std::filesystem::path Device::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "quenbrook";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "quenbrook";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local/share/quenbrook";
     return std::filesystem::current_path() / "quenbrook-data";
@@ -77,22 +78,40 @@ bool Device::RunOpener(const std::string& program, const std::string& url) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string SystemInfo::OperatingSystem() { return Engine::Current().GetDevice().OperatingSystem(); }
-bool SystemInfo::Is64BitProcess() { return Engine::Current().GetDevice().Is64Bit(); }
+std::string SystemInfo::OperatingSystem() {
+    return Engine::Current().GetDevice().OperatingSystem();
+}
+bool SystemInfo::Is64BitProcess() {
+    return Engine::Current().GetDevice().Is64Bit();
+}
 std::optional<std::string> SystemInfo::DeviceCountry() {
     return Engine::Current().GetDevice().Country();
 }
 
-int Screen::Width() { return Engine::Current().GetDevice().ScreenWidth(); }
-int Screen::Height() { return Engine::Current().GetDevice().ScreenHeight(); }
-Resolution Screen::CurrentResolution() { return Engine::Current().GetDevice().CurrentResolution(); }
+int Screen::Width() {
+    return Engine::Current().GetDevice().ScreenWidth();
+}
+int Screen::Height() {
+    return Engine::Current().GetDevice().ScreenHeight();
+}
+Resolution Screen::CurrentResolution() {
+    return Engine::Current().GetDevice().CurrentResolution();
+}
 void Screen::SetResolution(int width, int height, bool fullScreen) {
     Engine::Current().GetDevice().SetResolution(width, height, fullScreen);
 }
 
-std::filesystem::path Application::PersistentDataPath() { return Engine::Current().GetDevice().DataDir(); }
-void Application::SetTargetFrameRate(int fps) { Engine::Current().GetDevice().SetTargetFrameRate(fps); }
-int Application::TargetFrameRate() { return Engine::Current().GetDevice().TargetFrameRate(); }
-void Application::OpenURL(const std::string& url) { Engine::Current().GetDevice().OpenURL(url); }
+std::filesystem::path Application::PersistentDataPath() {
+    return Engine::Current().GetDevice().DataDir();
+}
+void Application::SetTargetFrameRate(int fps) {
+    Engine::Current().GetDevice().SetTargetFrameRate(fps);
+}
+int Application::TargetFrameRate() {
+    return Engine::Current().GetDevice().TargetFrameRate();
+}
+void Application::OpenURL(const std::string& url) {
+    Engine::Current().GetDevice().OpenURL(url);
+}
 
 }  // namespace qb
