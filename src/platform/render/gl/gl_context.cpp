@@ -16,6 +16,16 @@ std::string_view GlslHeader(GlDialect dialect) {
 
 namespace {
 
+/// A shader's or a program's info log, through the matching pair of queries.
+template <class GetIv, class GetLog>
+std::string InfoLog(GLuint name, GetIv getIv, GetLog getLog) {
+    GLint length = 0;
+    getIv(name, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    getLog(name, length, nullptr, log.data());
+    return log.c_str();
+}
+
 GLuint CompileShader(GLenum kind, const std::string& source, std::string& error) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
@@ -24,11 +34,8 @@ GLuint CompileShader(GLenum kind, const std::string& source, std::string& error)
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok) return shader;
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
-    error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.c_str();
+    error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+            " shader: " + InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(shader);
     return 0;
 }
@@ -54,11 +61,7 @@ unsigned CompileProgram(GlDialect dialect, std::string_view vertexBody, std::str
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok) return program;
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    glGetProgramInfoLog(program, length, nullptr, log.data());
-    error = std::string("link: ") + log.c_str();
+    error = "link: " + InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(program);
     return 0;
 }
