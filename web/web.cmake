@@ -13,6 +13,11 @@ foreach(header nlohmann tiny_gltf.h)
   file(CREATE_LINK /usr/include/${header} ${CMAKE_BINARY_DIR}/host-include/${header} SYMBOLIC)
 endforeach()
 
+# Bad content and damaged files are reported by exceptions that the loaders catch; emscripten's
+# default turns every throw into an abort. WebAssembly's own exceptions cost nothing until thrown.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+
 set(QB_WEB_LIBS ${QB_WEB_DEPS}/lib/libBulletDynamics.a ${QB_WEB_DEPS}/lib/libBulletCollision.a
   ${QB_WEB_DEPS}/lib/libLinearMath.a ${QB_WEB_DEPS}/lib/libz.a)
 
@@ -58,3 +63,14 @@ set_property(TARGET quenbrook APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/w
 # The page: our own, since emcc writes none.
 add_custom_command(TARGET quenbrook POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
+
+# The game's logic under Node on the real file system, for replays of desktop recordings.
+add_library(qb_bot STATIC src/bot/recording.cpp)
+target_link_libraries(qb_bot PUBLIC qb_game)
+qb_web_warnings(qb_bot)
+add_executable(quenbrook-node src/web/node_main.cpp src/main/replay.cpp src/main/ad_options.cpp)
+set_target_properties(quenbrook-node PROPERTIES SUFFIX ".js")
+target_link_libraries(quenbrook-node PRIVATE qb_bot ${QB_WEB_LIBS})
+qb_web_warnings(quenbrook-node)
+target_link_options(quenbrook-node PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=1)

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -39,8 +38,17 @@ struct Hasher {
         Word(tail);
     }
     void Int(int64_t v) { Word(static_cast<uint64_t>(v)); }
-    void Float(float f) { Word(std::bit_cast<uint32_t>(f)); }
-    void Double(double d) { Word(std::bit_cast<uint64_t>(d)); }
+    // Through memcpy: the browser build's C++ library has no std::bit_cast.
+    void Float(float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, sizeof w);
+        Word(w);
+    }
+    void Double(double d) {
+        uint64_t w;
+        std::memcpy(&w, &d, sizeof w);
+        Word(w);
+    }
     void Text(const std::string& s) {
         Int(static_cast<int64_t>(s.size()));
         Bytes(s.data(), s.size());

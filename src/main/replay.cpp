@@ -132,17 +132,32 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
         if (recording->hashes[next].second != hash) differs = frame;
         ++next;
     }));
-    const auto wallStart = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto wallStart = Clock::now();
+    // Frames that load a scene are timed apart: what a frame of play costs is the figure to compare.
+    Clock::duration playing{};
+    int playFrames = 0;
     HeadlessDriver driver(engine, header.frameTime);
-    for (int i = 0; i < recording->frames && !differs; ++i) driver.Step();
+    for (int i = 0; i < recording->frames && !differs; ++i) {
+        const int loads = engine.ScenesLoaded();
+        const auto start = Clock::now();
+        driver.Step();
+        if (engine.ScenesLoaded() != loads) continue;
+        playing += Clock::now() - start;
+        ++playFrames;
+    }
     if (differs) {
         std::printf("replay: frame %d: state differs\n", differs);
         return 1;
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const double game = recording->frames * static_cast<double>(header.frameTime);
-    std::printf("replay: %d frames, %zu hashes match, %.1f s game time in %.2f s (%.0fx)\n",
-                recording->frames, recording->hashes.size(), game, wall, wall > 0 ? game / wall : 0.0);
+    const double perFrame =
+        playFrames ? std::chrono::duration<double, std::micro>(playing).count() / playFrames : 0;
+    std::printf("replay: %d frames, %zu hashes match, %.1f s game time in %.2f s (%.0fx); "
+                "%d frames without a scene load, %.1f us each\n",
+                recording->frames, recording->hashes.size(), game, wall, wall > 0 ? game / wall : 0.0,
+                playFrames, perFrame);
     return 0;
 }
 

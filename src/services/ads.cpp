@@ -20,7 +20,7 @@ void LogShow(const char* event, const char* state) {
 }  // namespace
 
 double Singleton::RetryDelay(int attempt) {
-    return std::pow(2.0, std::min(6, attempt));
+    return std::ldexp(1.0, std::min(6, attempt));
 }
 
 void Singleton::SubscribeAdEvents() {

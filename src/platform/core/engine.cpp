@@ -447,6 +447,7 @@ bool Engine::LoadSceneFile(const std::filesystem::path& file, const std::string&
     }
     UnloadScene();
     activeScene_ = name;
+    ++scenesLoaded_;
     CommitStaging();
     return true;
 }

@@ -126,6 +126,8 @@ public:
                        std::string* error = nullptr);
     const std::string& ActiveSceneName() const { return activeScene_; }
     bool SceneLoadPending() const { return !pendingScene_.empty(); }
+    /// Scenes loaded since the engine was made: a frame that loads one changes it.
+    int ScenesLoaded() const { return scenesLoaded_; }
     std::filesystem::path ScenePath(const std::string& name) const;
     /// Resources (scenes and prefabs included) in this directory are found before those of the
     /// resource directory; tests and tools lay small fixtures over the built resources this way.
@@ -211,6 +213,7 @@ private:
     std::unique_ptr<scene::DocumentCache> documents_;
     std::string activeScene_;
     std::string pendingScene_;
+    int scenesLoaded_ = 0;
 
     // Step 1: what other threads posted, functions and events in one queue.
     EventChannel events_{*this};

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/core/float_math.h"
+
 namespace qb {
 
 Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     Vec3 n = axis.Normalized();
     float h = degrees * DEG2RAD * 0.5f;
-    float s = std::sin(h);
-    return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+    float s = Sin(h);
+    return {n.x * s, n.y * s, n.z * s, Cos(h)};
 }
 
 Quat Quat::Euler(Vec3 d) {
@@ -38,20 +40,20 @@ Vec3 Quat::EulerAngles() const {
     float ex, ey, ez;
     if (std::fabs(sx) > 0.99999f) {
         // Gimbal lock: fold roll into yaw.
-        ex = std::asin(sx);
-        ey = std::atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z));
+        ex = Asin(sx);
+        ey = Atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z));
         ez = 0;
     } else {
-        ex = std::asin(sx);
-        ey = std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
-        ez = std::atan2(2 * (x * y + w * z), 1 - 2 * (x * x + z * z));
+        ex = Asin(sx);
+        ey = Atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
+        ez = Atan2(2 * (x * y + w * z), 1 - 2 * (x * x + z * z));
     }
     return {Wrap360(ex * RAD2DEG), Wrap360(ey * RAD2DEG), Wrap360(ez * RAD2DEG)};
 }
 
 float Angle(Quat a, Quat b) {
     float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    return 2.0f * std::acos(std::min(d, 1.0f)) * RAD2DEG;
+    return 2.0f * Acos(std::min(d, 1.0f)) * RAD2DEG;
 }
 
 Quat Slerp(Quat a, Quat b, float t) {
@@ -65,9 +67,9 @@ Quat Slerp(Quat a, Quat b, float t) {
         Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
         return r.Normalized();
     }
-    float th = std::acos(d);
-    float s = std::sin(th);
-    float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    float th = Acos(d);
+    float s = Sin(th);
+    float wa = Sin((1 - t) * th) / s, wb = Sin(t * th) / s;
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 

@@ -42,13 +42,14 @@ void SimulatedAnalytics::CheckAndFixDependencies(DependencyCallback done) {
 #ifdef __EMSCRIPTEN__
     // A page has no threads of its own here: the completion comes later on the page's one thread,
     // as late as from a worker.
-    using Work = decltype(work);
+    pending_ = std::make_shared<std::function<void()>>(std::move(work));
+    using Pending = std::weak_ptr<std::function<void()>>;
     emscripten_async_call(
         [](void* arg) {
-            std::unique_ptr<Work> w(static_cast<Work*>(arg));
-            (*w)();
+            std::unique_ptr<Pending> pending(static_cast<Pending*>(arg));
+            if (auto work = pending->lock()) (*work)();
         },
-        new Work(std::move(work)), 0);
+        new Pending(pending_), 0);
 #else
     worker_ = std::thread(std::move(work));
 #endif

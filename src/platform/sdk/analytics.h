@@ -79,6 +79,9 @@ private:
     EventChannel* events_;
     std::shared_ptr<EventFile> file_;
     std::thread worker_;
+    /// The browser's completion, waiting for the page's next turn; dropped with the service, so a
+    /// completion that comes after it does nothing.
+    std::shared_ptr<std::function<void()>> pending_;
 };
 
 /// For tests: records events and calls; the test completes the dependency check when it likes, on its

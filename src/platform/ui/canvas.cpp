@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/float_math.h"
 #include "platform/ui/event_system.h"
 
 namespace qb {
@@ -18,9 +19,9 @@ void Canvas::OnDisable() {
 float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
     if (screenWidth <= 0 || screenHeight <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0)
         return 1;
-    float logWidth = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);
-    float logHeight = std::log2(static_cast<float>(screenHeight) / referenceResolution.y);
-    return std::exp2(Lerp(logWidth, logHeight, Clamp01(matchWidthOrHeight)));
+    float logWidth = Log2(static_cast<float>(screenWidth) / referenceResolution.x);
+    float logHeight = Log2(static_cast<float>(screenHeight) / referenceResolution.y);
+    return Exp2(Lerp(logWidth, logHeight, Clamp01(matchWidthOrHeight)));
 }
 
 float Canvas::ScaleFactor() const {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/float_math.h"
 #include "platform/physics/detail/bullet_math.h"
 #include "platform/physics/detail/world_state.h"
 
@@ -59,7 +60,7 @@ class Motion {
 public:
     Motion(WorldImpl& w, ControllerState& ks)
         : w_(w), ks_(ks), cc_(*ks.controller), root_(cc_.GetTransform()),
-          cosSlope_(std::cos(Clamp(cc_.slopeLimit, 0, 90) * DEG2RAD)), pos_(ToBt(cc_.WorldCenter())) {}
+          cosSlope_(Cos(Clamp(cc_.slopeLimit, 0, 90) * DEG2RAD)), pos_(ToBt(cc_.WorldCenter())) {}
 
     const btVector3& Position() const { return pos_; }
     const std::vector<Touch>& Touches() const { return touches_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/float_math.h"
 #include "platform/core/time.h"
 #include "platform/physics/detail/bullet_math.h"
 #include "platform/physics/detail/world_state.h"
@@ -37,7 +38,7 @@ float DampingOf(float drag) {
     if (!(drag > 0)) return 0;
     const float dt = Time::fixedDeltaTime;
     float keep = 1.0f / (1.0f + drag * dt);
-    return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
+    return std::clamp(1.0f - Pow(keep, 1.0f / dt), 0.0f, 1.0f);
 }
 
 btVector3 InertiaOf(const BodyState& bs, float mass) {
