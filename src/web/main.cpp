@@ -11,8 +11,9 @@
 
 int main() {
     std::string error;
-    // Made first, gone last: the engine's renderer needs the canvas's context until its end.
-    std::unique_ptr<qb::WebApp> app = qb::WebApp::Open(error);
+    // Static, as the engine is: handing the frames to the browser unwinds main's stack, destructors
+    // included. Made first, gone last: the engine's renderer needs the canvas's context until its end.
+    static std::unique_ptr<qb::WebApp> app = qb::WebApp::Open(error);
     if (!app) {
         std::printf("no game: %s\n", error.c_str());
         return 1;

@@ -226,7 +226,7 @@ void WebApp::Run(Engine& engine) {
     EM_ASM({
         if (Module.qbStarted) Module.qbStarted();
     });
-    // The browser calls Frame on each animation frame; main's stack (the engine) stays alive.
+    // The browser calls Frame on each animation frame. This unwinds the stack, destructors included.
     emscripten_set_main_loop_arg(Frame, &s, 0, EM_TRUE);
     __builtin_unreachable();
 }
