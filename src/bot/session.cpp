@@ -7,7 +7,8 @@ namespace qb {
 std::string LevelReport::Line() const {
     std::string line = scene + " level " + std::to_string(level) + ": ";
     line += outcome ? outcome->Describe() : "timed out";
-    line += " coins +" + std::to_string(coins);
+    // A purchase can make the change negative: "coins -398", not "coins +-398".
+    line += std::string(" coins ") + (coins < 0 ? "" : "+") + std::to_string(coins);
     if (outcome) line += " bricks " + std::to_string(outcome->bricks);
     return line + " frames " + std::to_string(frames);
 }

@@ -152,7 +152,7 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt, int memor
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double game = static_cast<double>(session.Frames()) * driver.FrameTime();
     const int coins = (Singleton::Instance() ? Singleton::Instance()->coins : 0) - coinsBefore;
-    std::printf("%d levels finished, %d failed, coins +%d, %lld frames, %.1f s game time in %.2f s (%.0fx)\n",
+    std::printf("%d levels finished, %d failed, coins %+d, %lld frames, %.1f s game time in %.2f s (%.0fx)\n",
                 finished, failed, coins, session.Frames(), game, wall, wall > 0 ? game / wall : 0.0);
     return stuck ? 1 : 0;
 }
