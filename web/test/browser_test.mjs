@@ -194,6 +194,15 @@ try {
   const start = await screenshot('start.png');
   check(start.ground > 0.3, `the menu shows the course under the runner (${(start.ground * 100).toFixed(0)} % ground)`);
 
+  // The run is played at a pixel ratio of 1: a software renderer on two cores draws the phone's
+  // 780 x 1688 at about 5 frames a second, where a frame is a fifth of a metre of running and the
+  // floor falls behind the runner. The canvas and the engine's screen must follow the change.
+  await page('Emulation.setDeviceMetricsOverride', { ...PHONE, deviceScaleFactor: 1 });
+  await sleep(300);
+  const resized = await evaluate(`[canvas.width, canvas.height, devicePixelRatio]`);
+  check(resized[0] === PHONE.width && resized[1] === PHONE.height,
+    `the canvas follows a change of the pixel ratio (${resized.join(' x ')})`);
+
   // The first tap starts the run and the sound.
   await tap(PHONE.width / 2, PHONE.height * 0.45);
   const ranAt = await evaluate('performance.now()');
@@ -211,9 +220,9 @@ try {
   const running = await fps(3000);
   const holding = await screenshot('building.png');
   await touch('touchEnd', []);
-  console.log(`figure: ${running.toFixed(1)} frames per second while running`);
+  console.log(`figure: ${running.toFixed(1)} frames per second while running at ${PHONE.width} x ${PHONE.height}`);
   console.log(`screens: start ${JSON.stringify(start)} building ${JSON.stringify(holding)}`);
-  check(holding.width === PHONE.width * 2 && holding.colours > 40 && holding.lit > 0.5,
+  check(holding.width === PHONE.width && holding.colours > 40 && holding.lit > 0.5,
     'the running level is drawn (many colours, mostly lit)');
   check(holding.ground > 0.3,
     `past the gap the course is under the runner (${(holding.ground * 100).toFixed(0)} % ground)`);
