@@ -143,8 +143,9 @@ std::unique_ptr<WebApp> WebApp::Open(std::string& error) {
     attributes.minorVersion = 0;
     attributes.antialias = EM_TRUE;
     attributes.alpha = EM_FALSE;
-    // Captures read the frame back after it was drawn.
-    attributes.preserveDrawingBuffer = EM_TRUE;
+    // Captures draw the frame again into a target of their own, so the canvas's buffer may be
+    // swapped rather than kept: a copy a frame saved on a phone's tiled GPU.
+    attributes.preserveDrawingBuffer = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(CANVAS, &attributes);
     if (context <= 0) {
         error = "the browser gives no WebGL 2 context";
