@@ -1,8 +1,8 @@
 #include "platform/core/float_math.h"
 
-// No <cmath> here: it declares the C names below with each C library's own exception
-// specification. The few exact operations needed (sqrt, floor, fmod, frexp, ldexp) are the
-// compilers' built-ins; IEEE defines their results exactly, so every library agrees on them.
+// No <cmath> here: it declares the C names below with each C library's own noexcept or throw()
+// marks. The few exact operations needed (sqrt, floor, fmod, frexp, ldexp) are the compilers'
+// built-ins; IEEE defines their results exactly, so every library agrees on them.
 
 namespace qb {
 
@@ -71,6 +71,20 @@ double ReduceQuarterTurns(double x, int& quadrant) {
     return ((x - k * PART1) - k * PART2) - k * PART3;
 }
 
+/// sin(r + quadrant * pi/2) for r within pi/4 of zero.
+float SinOfQuarterTurns(double r, int quadrant) {
+    switch (quadrant) {
+        case 0:
+            return static_cast<float>(SinKernel(r));
+        case 1:
+            return static_cast<float>(CosKernel(r));
+        case 2:
+            return static_cast<float>(-SinKernel(r));
+        default:
+            return static_cast<float>(-CosKernel(r));
+    }
+}
+
 /// atan of t >= 0.
 double AtanPositive(double t) {
     const bool inverted = t > 1;
@@ -131,37 +145,26 @@ float Sin(float x) {
     if (x == 0) return x;  // keeps the zero's sign, which the series loses
     int quadrant = 0;
     const double r = ReduceQuarterTurns(x, quadrant);
-    switch (quadrant) {
-        case 0:
-            return static_cast<float>(SinKernel(r));
-        case 1:
-            return static_cast<float>(CosKernel(r));
-        case 2:
-            return static_cast<float>(-SinKernel(r));
-        default:
-            return static_cast<float>(-CosKernel(r));
-    }
+    return SinOfQuarterTurns(r, quadrant);
 }
 
 float Cos(float x) {
     if (!IsFinite(x)) return NaN();
     int quadrant = 0;
     const double r = ReduceQuarterTurns(x, quadrant);
-    switch (quadrant) {
-        case 0:
-            return static_cast<float>(CosKernel(r));
-        case 1:
-            return static_cast<float>(-SinKernel(r));
-        case 2:
-            return static_cast<float>(-CosKernel(r));
-        default:
-            return static_cast<float>(SinKernel(r));
-    }
+    // cos(x) = sin(x + pi/2): one quarter turn on.
+    return SinOfQuarterTurns(r, (quadrant + 1) & 3);
 }
 
 void SinCos(float x, float& sin, float& cos) {
-    sin = Sin(x);
-    cos = Cos(x);
+    if (!IsFinite(x)) {
+        sin = cos = NaN();
+        return;
+    }
+    int quadrant = 0;
+    const double r = ReduceQuarterTurns(x, quadrant);
+    sin = x == 0 ? x : SinOfQuarterTurns(r, quadrant);
+    cos = SinOfQuarterTurns(r, (quadrant + 1) & 3);
 }
 
 float Atan2(float y, float x) {
