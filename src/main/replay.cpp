@@ -154,10 +154,11 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
     const double game = recording->frames * static_cast<double>(header.frameTime);
     const double perFrame =
         playFrames ? std::chrono::duration<double, std::micro>(playing).count() / playFrames : 0;
-    std::printf("replay: %d frames, %zu hashes match, %.1f s game time in %.2f s (%.0fx); "
-                "%d frames without a scene load, %.1f us each\n",
-                recording->frames, recording->hashes.size(), game, wall, wall > 0 ? game / wall : 0.0,
-                playFrames, perFrame);
+    std::printf(
+        "replay: %d frames, %zu hashes match, %.1f s game time in %.2f s (%.0fx); "
+        "%d frames without a scene load, %.1f us each\n",
+        recording->frames, recording->hashes.size(), game, wall, wall > 0 ? game / wall : 0.0, playFrames,
+        perFrame);
     return 0;
 }
 

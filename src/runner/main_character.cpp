@@ -51,7 +51,9 @@ void MainCharacter::Reflect(TypeBuilder<MainCharacter>& t) {
         .Field("reachedX", &MainCharacter::reachedX);
 }
 
-void MainCharacter::Awake() { instance_ = this; }
+void MainCharacter::Awake() {
+    instance_ = this;
+}
 
 void MainCharacter::OnDestroy() {
     if (instance_.Get() == this) instance_ = nullptr;
@@ -78,7 +80,8 @@ void MainCharacter::Start() {
     Transform* up = GetTransform().Parent();
     parent = up ? &up->GetGameObject() : nullptr;
     if (finishLine) distanceFromStart = std::fabs(Distance(position, finishLine->GetTransform().Position()));
-    if (auto* skin = GetGameObject().GetComponentInChildren<SkinnedMeshRenderer>(); skin && skin->Materials().size() > 1)
+    if (auto* skin = GetGameObject().GetComponentInChildren<SkinnedMeshRenderer>();
+        skin && skin->Materials().size() > 1)
         characterMaterial = skin->Materials()[1];
     ChangeCharacter();
     ChangeBrick(true);
@@ -196,10 +199,17 @@ void MainCharacter::FollowCamera() {
     float* axis = nullptr;
     float target = 0;
     switch (phase) {
-        case 0: axis = &c.z, target = me.z - cameraOffset.z; break;
-        case -90: axis = &c.x, target = me.x + cameraOffset.z; break;
-        case 90: axis = &c.x, target = me.x - cameraOffset.z; break;
-        default: return;
+        case 0:
+            axis = &c.z, target = me.z - cameraOffset.z;
+            break;
+        case -90:
+            axis = &c.x, target = me.x + cameraOffset.z;
+            break;
+        case 90:
+            axis = &c.x, target = me.x - cameraOffset.z;
+            break;
+        default:
+            return;
     }
     if (*axis == target) return;
     *axis += 12 * (target - *axis) * dt;
@@ -227,7 +237,8 @@ Sequence MainCharacter::PlayAnimAfterTimeSequence(std::string animName, float wa
     co_await Seconds(waitTime);
     SetAnimationState(animName);
     if (Singleton* gm = Singleton::Instance()) gm->gamePaused = true;
-    if (ParticleSystem* effect = particle ? particle->GetComponent<ParticleSystem>() : nullptr) effect->Play();
+    if (ParticleSystem* effect = particle ? particle->GetComponent<ParticleSystem>() : nullptr)
+        effect->Play();
     if (AudioEffects* fx = AudioEffects::Instance()) fx->Firework();
 }
 

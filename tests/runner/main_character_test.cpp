@@ -15,14 +15,28 @@ namespace {
 constexpr float DT = 1.0f / 60.0f;
 
 /// Nothing under the runner: it falls freely, and the finish line is 100 ahead.
-nlohmann::json NoGround() { return nlohmann::json::array({CourseBox("FinishLine", {0, 0.5f, 100}, {3, 1, 0.2f}, true)}); }
+nlohmann::json NoGround() {
+    return nlohmann::json::array({CourseBox("FinishLine", {0, 0.5f, 100}, {3, 1, 0.2f}, true)});
+}
 
-HUD& Hud() { return *HUD::Instance(); }
-Image& ButtonImage(const char* name) { return *Hud().buttonDict.at(name)->GetComponent<Image>(); }
-bool FloorShowsPressed() { return ButtonImage("FloorButton").GetSprite() == Hud().floors[1]; }
-bool FloorShowsReleased() { return ButtonImage("FloorButton").GetSprite() == Hud().floors[0]; }
-float ProgressShown() { return Hud().progress->GetComponent<Image>()->fillAmount; }
-int RunnerState(MainCharacter& r) { return r.animators[0]->GetInteger("state"); }
+HUD& Hud() {
+    return *HUD::Instance();
+}
+Image& ButtonImage(const char* name) {
+    return *Hud().buttonDict.at(name)->GetComponent<Image>();
+}
+bool FloorShowsPressed() {
+    return ButtonImage("FloorButton").GetSprite() == Hud().floors[1];
+}
+bool FloorShowsReleased() {
+    return ButtonImage("FloorButton").GetSprite() == Hud().floors[0];
+}
+float ProgressShown() {
+    return Hud().progress->GetComponent<Image>()->fillAmount;
+}
+int RunnerState(MainCharacter& r) {
+    return r.animators[0]->GetInteger("state");
+}
 
 TEST_F(RunnerTest, SetUpTakesItsPartsAndMeasuresFromTheStart) {
     MainCharacter& runner = OpenLevel();
@@ -122,8 +136,8 @@ TEST(RunnerKeys, OnlyAWindowsSystemResetsTheButtonsOnAFrameWithoutTouchOrKey) {
     struct Case {
         const char* system;
         bool resets;
-    } cases[] = {{"Windows 10", true}, {"Microsoft Windows 11", true}, {"Android OS 13", false},
-                 {"windows 10", false}, {"Mac OS X 14.1", false}, {"iOS 17", false}};
+    } cases[] = {{"Windows 10", true},  {"Microsoft Windows 11", true}, {"Android OS 13", false},
+                 {"windows 10", false}, {"Mac OS X 14.1", false},       {"iOS 17", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
         RunnerGame game(FlatCourse(), {.operatingSystem = c.system});
@@ -162,7 +176,8 @@ TEST_F(RunnerTest, AHeldTouchBuildsByTheSelectedElementsNameElseResetsTheButtons
     struct Case {
         const char* element;
         bool resets;
-    } cases[] = {{"FloorButton", false}, {"StairButton", false}, {"LadderButton", false}, {"RepeatButton", true}};
+    } cases[] = {
+        {"FloorButton", false}, {"StairButton", false}, {"LadderButton", false}, {"RepeatButton", true}};
     Play();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
@@ -372,9 +387,9 @@ TEST_F(RunnerTest, AnimationStatesByExactName) {
     struct Case {
         const char* state;
         int runner, preview;  // 7: untouched
-    } cases[] = {{"Idle", 0, 0},       {"Run", 1, 7}, {"Push", 2, 7},  {"Celebration", 3, 7}, {"Cry", 4, 7},
-                 {"Build", 5, 7},      {"run", 7, 7}, {"IDLE", 7, 7},  {"Running", 7, 7},     {"", 7, 7},
-                 {"Celebration ", 7, 7}};
+    } cases[] = {{"Idle", 0, 0},    {"Run", 1, 7},   {"Push", 2, 7},        {"Celebration", 3, 7},
+                 {"Cry", 4, 7},     {"Build", 5, 7}, {"run", 7, 7},         {"IDLE", 7, 7},
+                 {"Running", 7, 7}, {"", 7, 7},      {"Celebration ", 7, 7}};
     MainCharacter& runner = OpenLevel();
     Animator& preview = h.Find("CameraRig").AddComponent<Animator>();
     runner.animators.resize(1);
@@ -450,7 +465,9 @@ uint64_t Mix(uint64_t hash, float value) {
     std::memcpy(&bits, &value, sizeof bits);
     return (hash ^ bits) * 1099511628211ull;
 }
-uint64_t Mix(uint64_t hash, Vec3 v) { return Mix(Mix(Mix(hash, v.x), v.y), v.z); }
+uint64_t Mix(uint64_t hash, Vec3 v) {
+    return Mix(Mix(Mix(hash, v.x), v.y), v.z);
+}
 
 uint64_t FiveSecondsOfRunning() {
     RunnerGame game(FlatCourse(200), {.operatingSystem = "Windows 10"});
@@ -470,7 +487,9 @@ uint64_t FiveSecondsOfRunning() {
     return hash;
 }
 
-TEST(RunnerDeterminism, TheSameRunTwiceEndsInTheSameState) { EXPECT_EQ(FiveSecondsOfRunning(), FiveSecondsOfRunning()); }
+TEST(RunnerDeterminism, TheSameRunTwiceEndsInTheSameState) {
+    EXPECT_EQ(FiveSecondsOfRunning(), FiveSecondsOfRunning());
+}
 
 }  // namespace
 }  // namespace qb::test

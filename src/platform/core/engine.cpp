@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <utility>
 #include <cassert>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/audio/audio_system.h"
 #include "platform/audio/null_audio_backend.h"
@@ -13,9 +13,9 @@
 #include "platform/core/ref_copies.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_system.h"
+#include "platform/scene/scene_file.h"
 #include "platform/sdk/services.h"
 #include "platform/ui/event_system.h"
-#include "platform/scene/scene_file.h"
 
 namespace qb {
 
@@ -36,8 +36,12 @@ void CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
 }  // namespace
 
 namespace detail {
-GameObject* LookupObject(SlotId id) { return current ? current->objects_.Get(id) : nullptr; }
-Component* LookupComponent(SlotId id) { return current ? current->components_.Get(id) : nullptr; }
+GameObject* LookupObject(SlotId id) {
+    return current ? current->objects_.Get(id) : nullptr;
+}
+Component* LookupComponent(SlotId id) {
+    return current ? current->components_.Get(id) : nullptr;
+}
 }  // namespace detail
 
 Engine::Engine(EngineConfig config)
@@ -79,11 +83,15 @@ Engine& Engine::Current() {
     return *current;
 }
 
-Engine* Engine::TryCurrent() { return current; }
+Engine* Engine::TryCurrent() {
+    return current;
+}
 
 // --- Frame -----------------------------------------------------------------------------------
 
-void Engine::Post(std::function<void()> fn) { events_.Call(std::move(fn)); }
+void Engine::Post(std::function<void()> fn) {
+    events_.Call(std::move(fn));
+}
 
 void Engine::Frame(float rawDeltaTime) {
     // 1. Functions and events posted since the last frame, in the order they were posted.
@@ -259,7 +267,8 @@ GameObject& Engine::CloneTree(const GameObject& original, Transform* parent, Clo
         copy.Attach(std::move(clone), *c->type_);
         map.components.emplace_back(c->id_, ref.id_);
     }
-    for (Transform* child : original.transform_.children_) CloneTree(child->GetGameObject(), &copy.transform_, map);
+    for (Transform* child : original.transform_.children_)
+        CloneTree(child->GetGameObject(), &copy.transform_, map);
     return copy;
 }
 
@@ -306,9 +315,13 @@ void Engine::Destroy(GameObject& object, float delay) {
     pendingDestroy_.push_back({object.id_, time_.time + std::max(delay, 0.0f)});
 }
 
-void Engine::Destroy(Component& component) { pendingComponentDestroy_.push_back(component.id_); }
+void Engine::Destroy(Component& component) {
+    pendingComponentDestroy_.push_back(component.id_);
+}
 
-void Engine::DestroyImmediate(GameObject& object) { DestroyNow(object); }
+void Engine::DestroyImmediate(GameObject& object) {
+    DestroyNow(object);
+}
 
 void Engine::KeepAlive(GameObject& object) {
     // Only whole trees survive a load: keep the root of the given object.
@@ -399,7 +412,8 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
     if (anchored) nameOrPath.remove_prefix(1);
     size_t slash = nameOrPath.find('/');
     std::string_view first = nameOrPath.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
 
     // Depth-first over active objects; a path may start at any object, or at a root when anchored.
     std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
@@ -413,14 +427,17 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
         }
         if (anchored) continue;
         const auto& children = o->GetTransform().Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->GetGameObject());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->GetGameObject());
     }
     return nullptr;
 }
 
 // --- Scenes ----------------------------------------------------------------------------------
 
-void Engine::LoadScene(std::string name) { pendingScene_ = std::move(name); }
+void Engine::LoadScene(std::string name) {
+    pendingScene_ = std::move(name);
+}
 
 std::filesystem::path Engine::ScenePath(const std::string& name) const {
     for (const auto& dir : resourceRoots_) {
@@ -457,10 +474,13 @@ void Engine::UnloadScene() {
     for (GameObject* root : roots_) (root->keepAlive_ ? kept : doomed).push_back(root);
     roots_ = std::move(kept);
     DestroyRoots(std::move(doomed));
-    std::erase_if(pendingDestroy_, [&](const PendingDestroy& p) { return objects_.Get(p.object) == nullptr; });
+    std::erase_if(pendingDestroy_,
+                  [&](const PendingDestroy& p) { return objects_.Get(p.object) == nullptr; });
 }
 
-void Engine::BeginStaging() { staging_ = true; }
+void Engine::BeginStaging() {
+    staging_ = true;
+}
 
 std::vector<GameObject*> Engine::CommitStaging() {
     staging_ = false;
@@ -487,12 +507,26 @@ void Engine::AbortStaging() {
 
 // --- Static accessors ----------------------------------------------------------------------
 
-float Time::DeltaTime() { return Engine::Current().GetTime().deltaTime; }
-float Time::UnscaledDeltaTime() { return Engine::Current().GetTime().unscaledDeltaTime; }
-float Time::TimeScale() { return Engine::Current().GetTime().timeScale; }
-void Time::SetTimeScale(float scale) { Engine::Current().GetTime().timeScale = std::max(scale, 0.0f); }
-double Time::Now() { return Engine::Current().GetTime().time; }
-double Time::UnscaledNow() { return Engine::Current().GetTime().unscaledTime; }
-int Time::FrameCount() { return Engine::Current().GetTime().frameCount; }
+float Time::DeltaTime() {
+    return Engine::Current().GetTime().deltaTime;
+}
+float Time::UnscaledDeltaTime() {
+    return Engine::Current().GetTime().unscaledDeltaTime;
+}
+float Time::TimeScale() {
+    return Engine::Current().GetTime().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    Engine::Current().GetTime().timeScale = std::max(scale, 0.0f);
+}
+double Time::Now() {
+    return Engine::Current().GetTime().time;
+}
+double Time::UnscaledNow() {
+    return Engine::Current().GetTime().unscaledTime;
+}
+int Time::FrameCount() {
+    return Engine::Current().GetTime().frameCount;
+}
 
 }  // namespace qb

@@ -10,7 +10,9 @@ namespace qb {
 
 // Canvases join their engine's event system while enabled, so drawing and hit tests never walk
 // the scene to find them.
-void Canvas::OnEnable() { EventSystem::Of(GetGameObject().GetEngine()).AddCanvas(*this); }
+void Canvas::OnEnable() {
+    EventSystem::Of(GetGameObject().GetEngine()).AddCanvas(*this);
+}
 
 void Canvas::OnDisable() {
     if (auto* s = GetGameObject().GetEngine().GetSystem<EventSystem>()) s->RemoveCanvas(*this);

@@ -27,7 +27,7 @@ constexpr int SLIDE_ITERATIONS = 5;
 constexpr int RECOVER_PASSES = 4;
 constexpr float RECOVER_SHARE = 0.8f;
 constexpr float RECOVER_TOLERANCE = 1e-4f;
-constexpr float GRAZING = 1e-3f;     // hits this close to parallel to the motion do not block it
+constexpr float GRAZING = 1e-3f;      // hits this close to parallel to the motion do not block it
 constexpr float SIDE_NORMAL = 0.05f;  // |normal.y| below this: a contact on the capsule's side
 // Where to look for the ground behind an edge: this far past it, from this far above to below.
 constexpr float EDGE_PROBE_INSET = 0.01f;
@@ -35,7 +35,9 @@ constexpr float EDGE_PROBE_REACH = 0.05f;
 
 const btVector3 UP(0, 1, 0);
 
-btTransform At(const btVector3& p) { return btTransform(btQuaternion::getIdentity(), p); }
+btTransform At(const btVector3& p) {
+    return btTransform(btQuaternion::getIdentity(), p);
+}
 
 struct Touch {
     SlotId collider;  // looked up in the world's own engine
@@ -59,8 +61,12 @@ struct ContactPoint {
 class Motion {
 public:
     Motion(WorldImpl& w, ControllerState& ks)
-        : w_(w), ks_(ks), cc_(*ks.controller), root_(cc_.GetTransform()),
-          cosSlope_(Cos(Clamp(cc_.slopeLimit, 0, 90) * DEG2RAD)), pos_(ToBt(cc_.WorldCenter())) {}
+        : w_(w),
+          ks_(ks),
+          cc_(*ks.controller),
+          root_(cc_.GetTransform()),
+          cosSlope_(Cos(Clamp(cc_.slopeLimit, 0, 90) * DEG2RAD)),
+          pos_(ToBt(cc_.WorldCenter())) {}
 
     const btVector3& Position() const { return pos_; }
     const std::vector<Touch>& Touches() const { return touches_; }
@@ -133,8 +139,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override { return motion.Considers(proxy); }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Sliding along or leaving a surface already touched is not a hit.
         if (n.dot(direction) > -GRAZING) return m_closestHitFraction;
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -239,12 +246,14 @@ void Motion::Record(Collider* c, const btVector3& point, const btVector3& normal
 void Motion::Recover() {
     for (int pass = 0; pass < RECOVER_PASSES; ++pass) {
         // Loose bodies lying against the capsule do not shove it; only what is fixed or driven does.
-        std::vector<ContactPoint> points = Contacts(*ks_.sweepShape, GROUP_STATIC | GROUP_KINEMATIC | GROUP_CONTROLLER);
+        std::vector<ContactPoint> points =
+            Contacts(*ks_.sweepShape, GROUP_STATIC | GROUP_KINEMATIC | GROUP_CONTROLLER);
         std::erase_if(points, [](const ContactPoint& p) { return p.distance > -RECOVER_TOLERANCE; });
         if (points.empty()) return;
         // Deepest first; each later push counts what the earlier ones already did along its normal.
-        std::stable_sort(points.begin(), points.end(),
-                         [](const ContactPoint& a, const ContactPoint& b) { return a.distance < b.distance; });
+        std::stable_sort(points.begin(), points.end(), [](const ContactPoint& a, const ContactPoint& b) {
+            return a.distance < b.distance;
+        });
         btVector3 push(0, 0, 0);
         for (const ContactPoint& p : points) {
             float remaining = -p.distance - push.dot(p.normal);
@@ -301,7 +310,8 @@ Motion::Landing Motion::Fall(float distance, float stepTop) {
         if (hit.normal.y() >= cosSlope_) return steep ? Landing::Steep : Landing::Walkable;
         // The rounded bottom meets the edge of a step at a steep angle; what counts is the ground
         // behind the edge, and that the edge is no higher than a step may be.
-        if (hit.point.y() <= stepTop && WalkableBehind(hit)) return steep ? Landing::Steep : Landing::Walkable;
+        if (hit.point.y() <= stepTop && WalkableBehind(hit))
+            return steep ? Landing::Steep : Landing::Walkable;
         // Too steep to stand on: slide down along it.
         steep = true;
         btVector3 rest = remaining * (1 - done);
@@ -326,8 +336,8 @@ bool Motion::WalkableBehind(const Hit& hit) const {
 bool Motion::Walk(const btVector3& side, float dy, float step) {
     const float up = std::max(dy, 0.0f);
     // The highest edge this walk may stand on: a step above where the (grown) capsule stood.
-    const float stepTop = pos_.y() - ks_.sweepShape->getHalfHeight() - ks_.sweepShape->getRadius() + step +
-                          CONTACT_OFFSET;
+    const float stepTop =
+        pos_.y() - ks_.sweepShape->getHalfHeight() - ks_.sweepShape->getRadius() + step + CONTACT_OFFSET;
     Hit hit;
     float rise = up + step;
     float risen = rise * SweepMove(UP * rise, hit, CollisionFlags::Above);
@@ -366,7 +376,8 @@ CollisionFlags MoveController(WorldImpl& w, ControllerState& ks, Vec3 displaceme
         m.Restore(before);
         const bool landed = m.Walk(side, displacement.y, cc.stepOffset);
         const btVector3 along = side.normalized();
-        if (!landed || (m.Position() - before.pos).dot(along) <= (flat.pos - before.pos).dot(along) + MIN_MOVE)
+        if (!landed ||
+            (m.Position() - before.pos).dot(along) <= (flat.pos - before.pos).dot(along) + MIN_MOVE)
             m.Restore(flat);
     }
     m.Probe();
@@ -395,7 +406,8 @@ CollisionFlags MoveController(WorldImpl& w, ControllerState& ks, Vec3 displaceme
         hit.normal = FromBt(touch.normal);
         hit.moveDirection = direction;
         hit.moveLength = touch.travelled;
-        SendToComponents(w.engine, me->GetGameObject(), [&](Component& c) { c.OnControllerColliderHit(hit); });
+        SendToComponents(w.engine, me->GetGameObject(),
+                         [&](Component& c) { c.OnControllerColliderHit(hit); });
     }
     return flags;
 }

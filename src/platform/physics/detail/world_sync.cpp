@@ -18,13 +18,15 @@ constexpr float MIN_RADIUS = 0.001f;
 constexpr float MIN_SKIN = 0.001f;
 constexpr float WAKE_MARGIN = 0.05f;
 
-Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vec3 Abs(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 }  // namespace
 
 std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents) {
     Vec3 h = Abs(halfExtents);
-    auto box = std::make_unique<btBoxShape>(btVector3(std::max(h.x, MIN_HALF_EXTENT), std::max(h.y, MIN_HALF_EXTENT),
-                                                      std::max(h.z, MIN_HALF_EXTENT)));
+    auto box = std::make_unique<btBoxShape>(btVector3(
+        std::max(h.x, MIN_HALF_EXTENT), std::max(h.y, MIN_HALF_EXTENT), std::max(h.z, MIN_HALF_EXTENT)));
     // Bullet rounds a box's edges, inside the box, by its margin (0.04 by default): over the seam of
     // two floor boxes that rounding is a crease a capsule dips into. A small margin keeps it flat.
     box->setMargin(std::min(box->getMargin(), BOX_MARGIN));
@@ -74,7 +76,8 @@ void BuildShape(BodyState& bs, const Transform& bodyTransform) {
     bs.comOffset = btTransform(btQuaternion::getIdentity(), com);
     for (const BodyState::PartPose& pose : bs.builtPoses) {
         bs.boxes.push_back(MakeBox(pose.halfExtents));
-        bs.compound->addChildShape(btTransform(ToBt(pose.rotation), ToBt(pose.position) - com), bs.boxes.back().get());
+        bs.compound->addChildShape(btTransform(ToBt(pose.rotation), ToBt(pose.position) - com),
+                                   bs.boxes.back().get());
     }
     bs.shape = bs.compound.get();
 }
@@ -108,7 +111,8 @@ int SetMotionKind(BodyState& bs) {
 struct Waker : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (btRigidBody* body = btRigidBody::upcast(o); body && !body->isStaticOrKinematicObject()) body->activate(true);
+        if (btRigidBody* body = btRigidBody::upcast(o); body && !body->isStaticOrKinematicObject())
+            body->activate(true);
         return true;
     }
 };
@@ -131,18 +135,30 @@ void WorldImpl::Track(Entry& e) {
     if (!changeReader) changeReader = engine.Changes().Open();
     onTransform[e.transform].push_back(&e);
     switch (e.kind) {
-        case Entry::Kind::Collider: colliderEdits.Add(*static_cast<ColliderState&>(e).box, e); break;
-        case Entry::Kind::Body: bodyEdits.Add(*static_cast<BodyState&>(e).rb, e); break;
-        case Entry::Kind::Controller: controllerEdits.Add(*static_cast<ControllerState&>(e).controller, e); break;
+        case Entry::Kind::Collider:
+            colliderEdits.Add(*static_cast<ColliderState&>(e).box, e);
+            break;
+        case Entry::Kind::Body:
+            bodyEdits.Add(*static_cast<BodyState&>(e).rb, e);
+            break;
+        case Entry::Kind::Controller:
+            controllerEdits.Add(*static_cast<ControllerState&>(e).controller, e);
+            break;
     }
     Queue(e);
 }
 
 void WorldImpl::Seen(const Entry& e) {
     switch (e.kind) {
-        case Entry::Kind::Collider: colliderEdits.Seen(e); break;
-        case Entry::Kind::Body: bodyEdits.Seen(e); break;
-        case Entry::Kind::Controller: controllerEdits.Seen(e); break;
+        case Entry::Kind::Collider:
+            colliderEdits.Seen(e);
+            break;
+        case Entry::Kind::Body:
+            bodyEdits.Seen(e);
+            break;
+        case Entry::Kind::Controller:
+            controllerEdits.Seen(e);
+            break;
     }
 }
 
@@ -152,9 +168,15 @@ void WorldImpl::Untrack(Entry& e) {
         if (it->second.empty()) onTransform.erase(it);
     }
     switch (e.kind) {
-        case Entry::Kind::Collider: colliderEdits.Remove(e); break;
-        case Entry::Kind::Body: bodyEdits.Remove(e); break;
-        case Entry::Kind::Controller: controllerEdits.Remove(e); break;
+        case Entry::Kind::Collider:
+            colliderEdits.Remove(e);
+            break;
+        case Entry::Kind::Body:
+            bodyEdits.Remove(e);
+            break;
+        case Entry::Kind::Controller:
+            controllerEdits.Remove(e);
+            break;
     }
     if (e.queued) {
         std::erase(queued[static_cast<int>(e.kind)], &e);
@@ -209,7 +231,8 @@ void WorldImpl::Sync(const ControllerState* mover) {
     for (int kind = 0; kind < 3; ++kind) {
         std::vector<Entry*> work;
         work.swap(queued[kind]);
-        std::sort(work.begin(), work.end(), [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
+        std::sort(work.begin(), work.end(),
+                  [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
         for (Entry* e : work) {
             // The move cannot meet what it carries: that follows at the step or the next full sync.
             if (mover && e != mover && e->transform->IsChildOf(*mover->transform)) {
@@ -218,9 +241,15 @@ void WorldImpl::Sync(const ControllerState* mover) {
             }
             e->queued = false;
             switch (e->kind) {
-                case Entry::Kind::Collider: SyncCollider(static_cast<ColliderState&>(*e)); break;
-                case Entry::Kind::Body: SyncBody(static_cast<BodyState&>(*e)); break;
-                case Entry::Kind::Controller: SyncController(static_cast<ControllerState&>(*e)); break;
+                case Entry::Kind::Collider:
+                    SyncCollider(static_cast<ColliderState&>(*e));
+                    break;
+                case Entry::Kind::Body:
+                    SyncBody(static_cast<BodyState&>(*e));
+                    break;
+                case Entry::Kind::Controller:
+                    SyncController(static_cast<ControllerState&>(*e));
+                    break;
             }
             Seen(*e);
         }
@@ -456,7 +485,8 @@ void WorldImpl::WriteBack() {
             const uint64_t written = t.ChangeCount() - before;
             bs->seenCount = t.ChangeCount();
             for (ColliderState* p : bs->parts)
-                if (p->seenCount + written == p->transform->ChangeCount()) p->seenCount = p->transform->ChangeCount();
+                if (p->seenCount + written == p->transform->ChangeCount())
+                    p->seenCount = p->transform->ChangeCount();
             rb.velocity = FromBt(body.getLinearVelocity());
             bs->lastVelocity = rb.velocity;
             bodyEdits.Seen(*bs);

@@ -478,7 +478,8 @@ void GlRenderer::DrawParticles(const RenderFrame& frame, const Mat4& viewProject
                      c.a};
                 // A sparkle glints: small flecks, paler than what it came from, so the pick-ups a runner
                 // passes do not leave a trail of what look like broken bricks.
-                if (!big) c = {c.r + (1 - c.r) * 0.45f, c.g + (1 - c.g) * 0.45f, c.b + (1 - c.b) * 0.45f, c.a};
+                if (!big)
+                    c = {c.r + (1 - c.r) * 0.45f, c.g + (1 - c.g) * 0.45f, c.b + (1 - c.b) * 0.45f, c.a};
                 const float spin = (Unit(Mix(h + 1)) * 6 + 2) * (h & 1 ? 1.0f : -1.0f);
                 const float size = PARTICLE_SIZE * (big ? 1.0f : 0.6f) * (0.7f + 0.6f * Unit(Mix(h + 2)));
                 particleData_.insert(particleData_.end(),
