@@ -5,6 +5,7 @@
 
 #include "game/singleton.h"
 #include "hud/hud.h"
+#include "platform/core/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/layout.h"
@@ -46,7 +47,7 @@ int ProgressPercent(const MainCharacter& runner) {
 std::string LevelOutcome::Describe() const {
     switch (kind) {
         case Kind::Finished:
-            return "finished x" + std::to_string(multiplier);
+            return multiplier < 0 ? "finished out of bricks" : "finished x" + std::to_string(multiplier);
         case Kind::Died:
             return "died at " + std::to_string(percent) + " %";
         case Kind::Fell:
@@ -67,6 +68,10 @@ void Autoplay::Reset(std::optional<Plan> plan) {
     repeatTapped_ = false;
     shopping_ = Shopping::None;
     stillFrames_ = 0;
+    coinsBefore_ = -1, spare_ = -1;
+    runSeconds_ = 0;
+    planned_.clear();
+    changes_.clear();
     plan_ = std::move(plan);
     tracker_ = PathTracker(plan_ ? &*plan_ : nullptr);
 }
@@ -101,9 +106,30 @@ std::string Autoplay::LookAhead() const {
 
 std::string Autoplay::Planned() {
     MainCharacter* runner = MainCharacter::Instance();
-    if (!runner) return {};
+    if (!runner) return holding_;
     Vec3 p = runner->GetTransform().Position();
-    return std::string(plan_->ButtonAt(tracker_.Update({p.x, p.z})));
+    const std::string planned(plan_->ButtonAt(tracker_.Update({p.x, p.z})));
+    if (style_.late <= 0 && style_.overhold <= 0) return planned;
+    // A late or slow finger: each press and release of the plan happens that much later, in time,
+    // so a runner held up at a wall still gets its late ladder.
+    if (planned != planned_) {
+        if (!planned_.empty())
+            changes_.push_back({runSeconds_ + style_.late + style_.overhold, planned_, false});
+        if (!planned.empty()) changes_.push_back({runSeconds_ + style_.late, planned, true});
+        std::stable_sort(changes_.begin(), changes_.end(),
+                         [](const Change& a, const Change& b) { return a.at < b.at; });
+        planned_ = planned;
+    }
+    std::string button = holding_;
+    while (!changes_.empty() && changes_.front().at <= runSeconds_) {
+        const Change& c = changes_.front();
+        if (c.press)
+            button = c.button;
+        else if (button == c.button)
+            button.clear();
+        changes_.erase(changes_.begin());
+    }
+    return button;
 }
 
 void Autoplay::Hold(const std::string& button) {
@@ -134,12 +160,27 @@ bool Autoplay::Stuck(const MainCharacter& runner) {
     return ++stillFrames_ >= STUCK_FRAMES;
 }
 
+void Autoplay::Follow(const MainCharacter& runner) {
+    const Singleton* gm = Singleton::Instance();
+    if (!gm) return;
+    // Until the run starts the balance may still change on the pick screen.
+    if (coinsBefore_ < 0 || runner.once) coinsBefore_ = gm->coins;
+    if (!gm->gamePaused && !runner.once) runSeconds_ += Time::DeltaTime();
+    if (runner.finish && spare_ < 0) spare_ = std::max(runner.picked, 0);
+}
+
 void Autoplay::Observe() {
     MainCharacter* runner = MainCharacter::Instance();
     if (!runner || outcome_) return;
+
     if (!fallHeight_) fallHeight_ = LowestGround(engine_) - 1;
+    Follow(*runner);
     LevelOutcome o;
     o.bricks = std::max(runner->picked, 0);
+    o.spare = spare_;
+    o.seconds = runSeconds_;
+    if (const Singleton* gm = Singleton::Instance())
+        o.coinsTaken = gm->coins - coinsBefore_ - std::max(runner->zoneX, 0);
     if (runner->dead) {
         o.kind = LevelOutcome::Kind::Died;
         o.percent = ProgressPercent(*runner);
@@ -150,13 +191,7 @@ void Autoplay::Observe() {
         o.kind = LevelOutcome::Kind::Stuck;
         o.percent = ProgressPercent(*runner);
     } else if (runner->reachedX) {
-        // The zone the runner stands in names the multiplier; none: it ran out of bricks before AfterOne.
-        o.multiplier = 1;
-        Vec3 at = runner->GetTransform().Position() + Vec3{0, 0.5f, 0};
-        for (const Ref<Collider>& c :
-             Physics::OverlapBox(at, {0.3f, 0.6f, 0.3f}, Quat::Identity(), {.triggers = true}))
-            if (c && c->GetGameObject().Name().find('X') != std::string::npos)
-                o.multiplier = MainCharacter::MultiplierOf(c->GetGameObject().Name());
+        o.multiplier = runner->zoneX;
     } else {
         return;
     }
@@ -249,7 +284,10 @@ void Autoplay::BeforeFrame() {
         Hold({});
         return;
     }
-    Hold(plan_ ? Planned() : LookAhead());
+    if (!style_.holdAlways.empty())
+        Hold(style_.holdAlways);
+    else
+        Hold(plan_ ? Planned() : LookAhead());
 }
 
 }  // namespace qb

@@ -5,6 +5,7 @@
 // gap, stair up a step, ladder up a wall). It reads the game, never changes it.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bot/plan.h"
 #include "platform/core/engine.h"
@@ -19,11 +20,21 @@ class Singleton;
 struct LevelOutcome {
     enum class Kind { Finished, Died, Fell, Stuck };
     Kind kind = Kind::Finished;
-    int multiplier = 0;  // the zone reached, for Finished
+    int multiplier = 0;  // the zone that paid, for Finished; -1 ran out of bricks before any zone
     int percent = 0;     // the progress reached, for Died and Fell
     int bricks = 0;      // bricks carried at the end
-    /// "finished x3", "died at 63 %", "fell at 40 %", "stuck at 52 %".
+    int coinsTaken = 0;  // coins picked up on the course
+    int spare = -1;      // bricks carried over the finish line; -1 never crossed it
+    float seconds = 0;   // game time from the start of the run to this ending
+    /// "finished x3", "finished out of bricks", "died at 63 %", "fell at 40 %", "stuck at 52 %".
     std::string Describe() const;
+};
+
+/// How the bot follows its plan: as planned, late, too long, or as a careless player would.
+struct PlanStyle {
+    float late = 0;          // seconds each hold starts and ends after the planned moment
+    float overhold = 0;      // seconds each hold lasts longer than planned
+    std::string holdAlways;  // a build button held from the start to the end, the plan unused
 };
 
 class Autoplay {
@@ -38,6 +49,8 @@ public:
     void Reset(std::optional<Plan> plan = std::nullopt);
     /// Off: the bot touches no build button (to lose a level on purpose).
     void SetBuilding(bool on) { building_ = on; }
+    /// Follows the plan of the next Reset in this style.
+    void SetStyle(PlanStyle style) { style_ = std::move(style); }
     /// On: at each level start the bot buys one item it can afford (a character, else a colour) on the
     /// pick screen, through its buttons, and closes it again before it plays. Off by default.
     void SetBuying(bool on) { buying_ = on; }
@@ -58,6 +71,7 @@ private:
     bool Shop(const Singleton& gm);
     void Observe();
     bool Stuck(const MainCharacter& runner);
+    void Follow(const MainCharacter& runner);
 
     Engine& engine_;
     ScriptedInput& input_;
@@ -69,6 +83,18 @@ private:
     bool building_ = true;
     bool tapEndScreens_ = true;
     bool buying_ = false;
+    PlanStyle style_;
+    // A late or slow finger's presses and releases, due at a run time.
+    struct Change {
+        float at;
+        std::string button;
+        bool press;
+    };
+    std::string planned_;
+    std::vector<Change> changes_;
+    // What the runner did so far this level: coins taken, bricks over the line, time run.
+    int coinsBefore_ = -1, spare_ = -1;
+    float runSeconds_ = 0;
     // The purchase of this level start: the tab opened, then bought, then closed.
     enum class Shopping { None, Opened, Bought, Done };
     Shopping shopping_ = Shopping::None;

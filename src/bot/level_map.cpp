@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "platform/physics/box_collider.h"
+#include "platform/render/font.h"
+#include "platform/render/ui_text.h"
 
 namespace qb {
 
@@ -46,6 +48,8 @@ Colour ColourOf(const MapBox& box) {
             return {250, 250, 250};
         case MapBox::Kind::Marker:
             return {90, 140, 90};
+        case MapBox::Kind::Unseen:
+            break;
     }
     return {0, 0, 0};
 }
@@ -67,6 +71,8 @@ int Layer(MapBox::Kind kind) {
             return 4;
         case MapBox::Kind::Finish:
             return 5;
+        case MapBox::Kind::Unseen:
+            break;
     }
     return 0;
 }
@@ -105,6 +111,20 @@ public:
                 for (int dx = -width / 2; dx <= width / 2; ++dx) Put(col + dx, row + dy, c);
         }
     }
+    /// Text with its top-left corner at a pixel; nothing without the font.
+    void Text(const Font* font, const std::string& text, int col, int row, Colour c, float px) {
+        if (!font) return;
+        const TextBitmap bitmap = font->Render(DecodeUtf8(text), px);
+        const int baseline = row + static_cast<int>(std::lround(font->Ascent(px)));
+        for (int y = 0; y < bitmap.height; ++y)
+            for (int x = 0; x < bitmap.width; ++x)
+                if (const uint8_t a = bitmap.coverage[static_cast<size_t>(y) * bitmap.width + x])
+                    Put(col + bitmap.left + x, baseline + bitmap.top + y, c, a / 255.0f);
+    }
+    void Rect(int col, int row, int w, int h, Colour c) {
+        for (int r = row; r < row + h; ++r)
+            for (int x = col; x < col + w; ++x) Put(x, r, c);
+    }
     FrameImage Take() { return std::move(image_); }
 
 private:
@@ -134,9 +154,39 @@ std::vector<std::pair<Vec2, Vec2>> Stretch(const Plan& plan, float from, float t
     return pieces;
 }
 
+void DrawLegend(Canvas& canvas, const MapFrame& frame) {
+    static const std::unique_ptr<Font> font = Font::Load(FontLibrary::DEFAULT_FONT);
+    const struct {
+        const char* label;
+        Colour colour;
+    } rows[] = {
+        {"ground (lighter is higher)", GroundColour(1)},
+        {"obstacle", ColourOf({.kind = MapBox::Kind::Obstacle})},
+        {"brick", ColourOf({.kind = MapBox::Kind::PickUp})},
+        {"coin", ColourOf({.kind = MapBox::Kind::Coin})},
+        {"multiplier zone", ColourOf({.kind = MapBox::Kind::Zone})},
+        {"high gravity", ColourOf({.kind = MapBox::Kind::Zone, .name = "HighGravity"})},
+        {"finish line", ColourOf({.kind = MapBox::Kind::Finish})},
+        {"marker", ColourOf({.kind = MapBox::Kind::Marker})},
+        {"path", PATH_COLOUR},
+        {"hold floor", ButtonColour("FloorButton")},
+        {"hold stair", ButtonColour("StairButton")},
+        {"hold ladder", ButtonColour("LadderButton")},
+    };
+    const int left = frame.width - MapFrame::LEGEND_WIDTH;
+    canvas.Rect(left, 0, MapFrame::LEGEND_WIDTH, frame.height, {12, 14, 30});
+    int row = 12;
+    for (const auto& r : rows) {
+        canvas.Rect(left + 12, row + 2, 16, 16, r.colour);
+        canvas.Text(font.get(), r.label, left + 36, row, {235, 235, 240}, 15);
+        row += 23;
+    }
+}
+
 }  // namespace
 
 MapBox::Kind MapKindOf(const std::string& name, bool trigger) {
+    if (Has(name, "DeadZone") || name.rfind("Pit", 0) == 0) return MapBox::Kind::Unseen;
     if (Has(name, "PickUp")) return MapBox::Kind::PickUp;
     if (Has(name, "diamond")) return MapBox::Kind::Coin;
     if (Has(name, "Obstacle")) return MapBox::Kind::Obstacle;
@@ -155,6 +205,7 @@ std::vector<MapBox> CollectMapBoxes(const Engine& engine) {
             MapBox box;
             box.name = name;
             box.kind = MapKindOf(name, collider->isTrigger);
+            if (box.kind == MapBox::Kind::Unseen) continue;
             const bool item = box.kind == MapBox::Kind::PickUp || box.kind == MapBox::Kind::Coin;
             const Vec3 scale = t.LossyScale();
             const Vec3 size =
@@ -193,8 +244,9 @@ MapFrame MapFrame::Around(const std::vector<MapBox>& boxes, const Plan* plan) {
     MapFrame frame;
     frame.minX = minX - MARGIN;
     frame.maxZ = maxZ + MARGIN;
-    frame.width = static_cast<int>(std::ceil((maxX - minX + 2 * MARGIN) * PIXELS_PER_METRE));
-    frame.height = static_cast<int>(std::ceil((maxZ - minZ + 2 * MARGIN) * PIXELS_PER_METRE));
+    frame.width = static_cast<int>(std::ceil((maxX - minX + 2 * MARGIN) * PIXELS_PER_METRE)) + LEGEND_WIDTH;
+    frame.height =
+        std::max(static_cast<int>(std::ceil((maxZ - minZ + 2 * MARGIN) * PIXELS_PER_METRE)), LEGEND_HEIGHT);
     return frame;
 }
 
@@ -221,8 +273,9 @@ FrameImage DrawLevelMap(const std::vector<MapBox>& boxes, const Plan* plan, cons
         for (size_t i = 1; i < plan->path.size(); ++i)
             canvas.Line(plan->path[i - 1], plan->path[i], PATH_COLOUR, 1);
         for (const PlanHold& h : plan->holds)
-            for (auto [a, b] : Stretch(*plan, h.from, h.to)) canvas.Line(a, b, ButtonColour(h.button), 5);
+            for (auto [a, b] : Stretch(*plan, h.from, h.to)) canvas.Line(a, b, ButtonColour(h.button), 7);
     }
+    DrawLegend(canvas, frame);
     return canvas.Take();
 }
 

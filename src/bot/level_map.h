@@ -13,7 +13,8 @@
 namespace qb {
 
 struct MapBox {
-    enum class Kind { Ground, Obstacle, PickUp, Coin, Zone, Finish, Marker };
+    // Unseen: the zones and floors that catch a fall, which would only hide what lies above them.
+    enum class Kind { Ground, Obstacle, PickUp, Coin, Zone, Finish, Marker, Unseen };
     Kind kind = Kind::Ground;
     std::string name;
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
@@ -25,12 +26,15 @@ MapBox::Kind MapKindOf(const std::string& name, bool trigger);
 /// Every box collider of the loaded scene, by its world bounds (courses are axis-aligned).
 std::vector<MapBox> CollectMapBoxes(const Engine& engine);
 
-/// Where the map puts the world: x to the right, z upwards, PIXELS_PER_METRE with a margin.
+/// Where the map puts the world: x to the right, z upwards, PIXELS_PER_METRE with a margin, and the
+/// legend in a column of its own on the right.
 struct MapFrame {
-    static constexpr float PIXELS_PER_METRE = 10;
+    static constexpr float PIXELS_PER_METRE = 20;
     static constexpr float MARGIN = 2;
+    static constexpr int LEGEND_WIDTH = 230;
+    static constexpr int LEGEND_HEIGHT = 300;
     float minX = 0, maxZ = 0;
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the whole image, legend included
     /// The pixel (column, row) of a world point.
     std::pair<int, int> PixelOf(float x, float z) const;
     static MapFrame Around(const std::vector<MapBox>& boxes, const Plan* plan);

@@ -10,7 +10,9 @@ namespace qb {
 
 namespace {
 
-float SegmentLength(Vec2 a, Vec2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
+float SegmentLength(Vec2 a, Vec2 b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 /// The distance from a along segment a-b of the point nearest p, and how far p is from it.
 std::pair<float, float> Project(Vec2 a, Vec2 b, Vec2 p) {
@@ -57,12 +59,28 @@ std::optional<Plan> ParsePlan(std::string_view text, std::string* error) {
             if (!h.is_object() || !h.contains("button") || !h["button"].is_string() || !h.contains("from") ||
                 !h["from"].is_number() || !h.contains("to") || !h["to"].is_number())
                 return Fail(error, "a hold needs \"button\", \"from\" and \"to\"");
-            plan.holds.push_back({h["button"].get<std::string>(), h["from"].get<float>(), h["to"].get<float>()});
-            if (plan.holds.back().to < plan.holds.back().from) return Fail(error, "a hold ends before it starts");
+            plan.holds.push_back(
+                {h["button"].get<std::string>(), h["from"].get<float>(), h["to"].get<float>()});
+            if (plan.holds.back().to < plan.holds.back().from)
+                return Fail(error, "a hold ends before it starts");
         }
         if (j.contains("level") && j["level"].is_number_integer()) plan.level = j["level"].get<int>();
         if (j.contains("finish") && j["finish"].is_number()) plan.finish = j["finish"].get<float>();
         if (j.contains("bricks") && j["bricks"].is_number_integer()) plan.bricks = j["bricks"].get<int>();
+        if (j.contains("coins") && j["coins"].is_number_integer()) plan.coins = j["coins"].get<int>();
+        if (j.contains("environment") && j["environment"].is_string())
+            plan.environment = j["environment"].get<std::string>();
+        if (const auto c = j.find("counts"); c != j.end() && c->is_object()) {
+            Plan::Counts& n = plan.counts;
+            n.length = c->value("length", 0.0f);
+            for (auto [key, field] : {std::pair{"gaps", &n.gaps},
+                                      {"steps", &n.steps},
+                                      {"walls", &n.walls},
+                                      {"obstacles", &n.obstacles},
+                                      {"sliding", &n.sliding},
+                                      {"turns", &n.turns}})
+                *field = c->value(key, 0);
+        }
         return true;
     };
     if (j.is_discarded()) {
@@ -73,7 +91,8 @@ std::optional<Plan> ParsePlan(std::string_view text, std::string* error) {
     return plan;
 }
 
-std::optional<Plan> LoadPlan(const std::vector<std::filesystem::path>& roots, int sceneNumber, std::string* error) {
+std::optional<Plan> LoadPlan(const std::vector<std::filesystem::path>& roots, int sceneNumber,
+                             std::string* error) {
     const std::string name = "Scenes/Level" + std::to_string(sceneNumber) + ".plan.json";
     for (const auto& root : roots) {
         std::ifstream in(root / name, std::ios::binary);
@@ -109,7 +128,8 @@ float PathTracker::Update(Vec2 at) {
     if (segment_ + 2 == path.size()) {
         Vec2 a = path[segment_], b = path[segment_ + 1];
         const float length = SegmentLength(a, b);
-        if (length > 0) along = std::max(along, ((at.x - a.x) * (b.x - a.x) + (at.y - a.y) * (b.y - a.y)) / length);
+        if (length > 0)
+            along = std::max(along, ((at.x - a.x) * (b.x - a.x) + (at.y - a.y) * (b.y - a.y)) / length);
     }
     distance_ = std::max(distance_, start + along);
     return distance_;

@@ -23,6 +23,13 @@ struct Plan {
     std::vector<PlanHold> holds;
     float finish = 0;
     int bricks = 0;
+    int coins = 0;
+    std::string environment;
+    /// What the course asks: its length to the finish line and how many of each feature it has.
+    struct Counts {
+        float length = 0;
+        int gaps = 0, steps = 0, walls = 0, obstacles = 0, sliding = 0, turns = 0;
+    } counts;
 
     /// The button to hold at this distance along the path; empty for none.
     std::string_view ButtonAt(float distance) const;

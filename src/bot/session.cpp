@@ -1,5 +1,7 @@
 #include "bot/session.h"
 
+#include <chrono>
+
 #include "game/singleton.h"
 
 namespace qb {
@@ -51,6 +53,24 @@ LevelReport BotSession::Play(int limit, bool build) {
     report.outcome = bot_.Outcome();
     if (Singleton* after = Singleton::Instance()) report.coins = after->coins - coinsBefore;
     return report;
+}
+
+}  // namespace qb
+
+namespace qb {
+
+std::optional<LevelReport> BotSession::PlayScene(int n, int limit, bool build) {
+    Singleton* gm = Singleton::Instance();
+    if (!gm) return std::nullopt;
+    gm->currentLevel = n;
+    gm->OpenLevel();
+    // The requested load happens in the next frame; its time is that frame's.
+    const auto before = std::chrono::steady_clock::now();
+    driver_.Step();
+    lastLoadMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    if (engine_.ActiveSceneName() != "Level" + std::to_string(n) || !WaitForLevel(2)) return std::nullopt;
+    return Play(limit, build);
 }
 
 }  // namespace qb

@@ -12,10 +12,10 @@
 namespace qb {
 
 struct LevelReport {
-    std::string scene;  // "Level7"
-    int level = 0;      // the level number played, 37 for the seventh scene's second round
+    std::string scene;                    // "Level7"
+    int level = 0;                        // the level number played, 37 for the seventh scene's second round
     std::optional<LevelOutcome> outcome;  // none: timed out
-    int coins = 0;      // coins gained while it was played
+    int coins = 0;                        // coins gained while it was played
     int frames = 0;
     /// "Level7 level 37: finished x3 coins +12 bricks 41 frames 2210", or "... timed out ...".
     std::string Line() const;
@@ -24,13 +24,18 @@ struct LevelReport {
 
 class BotSession {
 public:
-    BotSession(Engine& engine, HeadlessDriver& driver, Autoplay& bot) : engine_(engine), driver_(driver), bot_(bot) {}
+    BotSession(Engine& engine, HeadlessDriver& driver, Autoplay& bot)
+        : engine_(engine), driver_(driver), bot_(bot) {}
 
     /// Steps (the bot tapping through whatever screen shows) until a level scene not yet played is
     /// up; false when `limit` frames pass first.
     bool WaitForLevel(int limit);
     /// Plays the level now up until it ends or `limit` frames pass; `build` off loses it on purpose.
     LevelReport Play(int limit, bool build = true);
+    /// Opens scene "Level<n>" and plays it as Play does; nullopt when it does not load.
+    std::optional<LevelReport> PlayScene(int n, int limit, bool build = true);
+    /// The frame time of the scene load PlayScene waited for, in milliseconds.
+    double LastLoadMs() const { return lastLoadMs_; }
     /// Runs after every frame stepped, with the frames stepped so far.
     void SetOnFrame(std::function<void(long long)> onFrame) { onFrame_ = std::move(onFrame); }
     /// Frames stepped so far.
@@ -44,6 +49,7 @@ private:
     Autoplay& bot_;
     Ref<MainCharacter> played_;
     long long frames_ = 0;
+    double lastLoadMs_ = 0;
     std::function<void(long long)> onFrame_;
 };
 

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "bot/level_map.h"
+#include "bot/report.h"
 #include "bot/session.h"
+#include "bot/trials.h"
 #include "game/register.h"
 #include "game/singleton.h"
 #include "main/options.h"
@@ -36,54 +39,90 @@ private:
 
 }  // namespace
 
-int RunLevelsCheck(const CommonOptions& options) {
-    // A level takes well under a minute of game time; two is "timed out".
-    constexpr int LEVEL_FRAMES = 60 * 120;
+namespace {
+
+/// The bot and a session on a booted engine whose saves go to a scratch directory.
+struct TrialBench {
+    explicit TrialBench(const CommonOptions& options) {
+        CommonOptions scratch = options;
+        scratch.dataDir = data.Path();
+        engine = BootEngine(scratch, false);
+        if (!engine || !Singleton::Instance()) return;
+        driver.emplace(*engine);
+        bot.emplace(*engine, *dynamic_cast<ScriptedInput*>(engine->GetInputSource()));
+        bot->SetTapEndScreens(false);
+        session.emplace(*engine, *driver, *bot);
+    }
+    bool Booted() const { return session.has_value(); }
+
     ScratchDataDir data;
-    CommonOptions scratch = options;
-    scratch.dataDir = data.Path();
-    std::unique_ptr<Engine> booted = BootEngine(scratch, false);
-    if (!booted || !Singleton::Instance()) {
+    std::unique_ptr<Engine> engine;
+    std::optional<HeadlessDriver> driver;
+    std::optional<Autoplay> bot;
+    std::optional<BotSession> session;
+};
+
+}  // namespace
+
+int RunLevelsCheck(const CommonOptions& options) {
+    TrialBench bench(options);
+    if (!bench.Booted()) {
         std::printf("the game does not boot\n");
         return 1;
     }
-    Engine& engine = *booted;
-    HeadlessDriver driver(engine);
-    Autoplay bot(engine, *dynamic_cast<ScriptedInput*>(engine.GetInputSource()));
-    bot.SetTapEndScreens(false);
-    BotSession session(engine, driver, bot);
     int failed = 0;
     double slowestLoadMs = 0;
     for (int n = 1; n <= Singleton::LEVELS_COUNT; ++n) {
-        Singleton* gm = Singleton::Instance();
-        gm->currentLevel = n;
-        gm->OpenLevel();
-        // The requested load happens in the next frame; its time is that frame's.
-        const auto before = std::chrono::steady_clock::now();
-        driver.Step();
-        const double loadMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
-        slowestLoadMs = std::max(slowestLoadMs, loadMs);
         const std::string scene = "Level" + std::to_string(n);
-        if (engine.ActiveSceneName() != scene || !session.WaitForLevel(2)) {
-            std::printf("%s: FAILED does not load\n", scene.c_str());
+        std::optional<LevelTrial> trial = TryLevel(*bench.session, *bench.bot, n);
+        slowestLoadMs = std::max(slowestLoadMs, bench.session->LastLoadMs());
+        if (!trial) {
+            std::printf("%s: FAILED does not load, or has no plan\n", scene.c_str());
             ++failed;
             continue;
         }
-        LevelReport report = session.Play(LEVEL_FRAMES);
-        if (report.Finished()) {
-            std::printf("%s: ok %s, %d frames, %s, loaded in %.1f ms\n", scene.c_str(),
-                        report.outcome->Describe().c_str(), report.frames,
-                        bot.GetPlan() ? "planned" : "no plan", loadMs);
-        } else {
-            std::printf("%s: FAILED %s\n", scene.c_str(),
-                        report.outcome ? report.outcome->Describe().c_str() : "timed out");
-            ++failed;
+        const std::vector<std::string> faults = trial->Faults();
+        if (faults.empty()) {
+            std::printf("%s: ok %s, %d frames, loaded in %.1f ms\n", scene.c_str(), trial->Summary().c_str(),
+                        trial->best.frames, bench.session->LastLoadMs());
+            continue;
         }
+        ++failed;
+        std::printf("%s: FAILED %s\n", scene.c_str(), trial->Summary().c_str());
+        for (const std::string& f : faults) std::printf("  %s\n", f.c_str());
     }
     std::printf("%d of %d levels failed; slowest load %.1f ms\n", failed, Singleton::LEVELS_COUNT,
                 slowestLoadMs);
     return failed == 0 ? 0 : 1;
+}
+
+int RunLevelsReport(const CommonOptions& options, const std::string& file) {
+    TrialBench bench(options);
+    if (!bench.Booted()) {
+        std::printf("the game does not boot\n");
+        return 1;
+    }
+    std::vector<LevelFigures> rows;
+    for (int n = 1; n <= Singleton::LEVELS_COUNT; ++n) {
+        std::optional<LevelTrial> trial = TryLevel(*bench.session, *bench.bot, n);
+        if (!trial) {
+            std::printf("Level%d does not load, or has no plan\n", n);
+            return 1;
+        }
+        rows.push_back(Figures(*trial, TimingTolerance(*bench.session, *bench.bot, n)));
+    }
+    const std::string table = ReportTable(rows);
+    if (file.empty()) {
+        std::fputs(table.c_str(), stdout);
+        return 0;
+    }
+    std::ofstream out(file, std::ios::binary);
+    if (!(out << table)) {
+        std::printf("cannot write %s\n", file.c_str());
+        return 1;
+    }
+    std::printf("wrote %s: %zu levels\n", file.c_str(), rows.size());
+    return 0;
 }
 
 int RunLevelsMap(const CommonOptions& options, int level, const std::string& file) {

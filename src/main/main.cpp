@@ -96,6 +96,11 @@ int main(int argc, char** argv) {
     CLI::App* check = levelTools->add_subcommand("check", "Have the bot finish every level")->fallthrough();
     CLI::App* map =
         levelTools->add_subcommand("map", "Draw a level from above with the bot's plan")->fallthrough();
+    CLI::App* report =
+        levelTools->add_subcommand("report", "Tabulate every level: what it asks and what the bot made of it")
+            ->fallthrough();
+    std::string reportFile;
+    report->add_option("FILE", reportFile, "The Markdown file to write (default: print it)");
     int mapLevel = 1;
     std::string mapFile;
     map->add_option("N", mapLevel, "The level scene's number")->required()->check(CLI::PositiveNumber);
@@ -121,6 +126,7 @@ int main(int argc, char** argv) {
     if (events->parsed()) return qb::RunEvents(options, eventName);
     if (check->parsed()) return qb::RunLevelsCheck(options);
     if (map->parsed()) return qb::RunLevelsMap(options, mapLevel, mapFile);
+    if (report->parsed()) return qb::RunLevelsReport(options, reportFile);
     if (scriptOption->count() > 0) return qb::RunSimScript(options, script, qb::simDumpAt);
     if (levelsOption->count() > 0) return qb::RunSimLevels(options, levels, failAt, memoryEvery);
     if (monkeyOption->count() > 0) return qb::RunSimMonkey(options, monkeyMinutes, monkeySeed);

@@ -17,7 +17,9 @@ namespace qb {
 
 namespace {
 
-bool Has(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
+bool Has(std::string_view name, std::string_view part) {
+    return name.find(part) != std::string_view::npos;
+}
 
 // Sparkles cost too much on 32-bit phones.
 void Sparkle(GameObject& collected) {
@@ -92,13 +94,29 @@ void MainCharacter::OnTriggerEnter(Collider& other) {
         if (hud) hud->HideBuild();
     } else if (Has(name, "LastBump")) {
         TryEndGame();
+    } else if (Has(name, "DeadZone")) {
+        // Below a gap or beside the course: nothing brings the runner back, so the run ends here.
+        Dead();
     }
 }
 
 void MainCharacter::OnControllerColliderHit(const ControllerHit& contact) {
     if (!contact.collider || !Has(contact.GetGameObject().Name(), "Obstacle")) return;
+    const bool knocksBack = !hit && !dead;
     Hit();
-    if (picked <= 0) Dead();
+    if (picked <= 0) {
+        Dead();
+    } else if (knocksBack) {
+        // The runner cannot steer round it: an obstacle that has cost bricks gives way, or the
+        // runner would meet it again and again until nothing is left.
+        GiveWay(contact.GetGameObject());
+    }
+}
+
+void MainCharacter::GiveWay(GameObject& obstacle) {
+    if (auto* box = obstacle.GetComponent<BoxCollider>()) box->SetEnabled(false);
+    if (auto* clips = obstacle.GetComponent<ClipPlayer>(); clips && clips->HasClip("Knocked"))
+        clips->Play("Knocked");
 }
 
 Sequence MainCharacter::Hit() {
@@ -159,7 +177,8 @@ void MainCharacter::Turn(GameObject& trigger) {
     }
     const Vec3 at = trigger.GetTransform().Position();
     const Vec3 me = GetTransform().Position();
-    if (cameraRefPoint) cameraRefPoint->GetTransform().SetPosition(phase == 0 ? Vec3{at.x, 0, me.z} : Vec3{me.x, 0, at.z});
+    if (cameraRefPoint)
+        cameraRefPoint->GetTransform().SetPosition(phase == 0 ? Vec3{at.x, 0, me.z} : Vec3{me.x, 0, at.z});
     for (int angle : {-180, -90, 0, 90, 180}) {
         if (Has(name, "x" + std::to_string(angle))) {
             UnparentCamera(angle);

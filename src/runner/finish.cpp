@@ -28,6 +28,7 @@ int MainCharacter::MultiplierOf(std::string_view zoneName) {
 void MainCharacter::MultiplierZone(const std::string& name) {
     if (reachedX) return;
     const int x = MultiplierOf(name);
+    zoneX = x;
     if (Singleton* gm = Singleton::Instance()) gm->coins += x;
     LevelFinished(x);
     if (HUD* hud = Hud()) hud->UpdateCoins();

@@ -1,5 +1,6 @@
 #include "runner/main_character.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/audio_effects.h"
@@ -48,7 +49,8 @@ void MainCharacter::Reflect(TypeBuilder<MainCharacter>& t) {
         .Field("hit", &MainCharacter::hit)
         .Field("finish", &MainCharacter::finish)
         .Field("afterOne", &MainCharacter::afterOne)
-        .Field("reachedX", &MainCharacter::reachedX);
+        .Field("reachedX", &MainCharacter::reachedX)
+        .Field("zoneX", &MainCharacter::zoneX);
 }
 
 void MainCharacter::Awake() {
@@ -114,12 +116,28 @@ void MainCharacter::Update() {
             const Vec3 forward = GetTransform().Forward();
             moveDirection = {forward.x, gravity, forward.z};
             if (CharacterController* c = controller.Get()) c->Move(moveDirection * walkSpeed * dt);
+            CheckHeadway(std::sqrt(moveDirection.x * moveDirection.x + moveDirection.z * moveDirection.z) *
+                         walkSpeed * dt);
         }
     }
+    lastPosition_ = GetTransform().Position();
     if (readsInput) ReadBuildInput();
     ReportProgress();
     ReleaseTouch();
     FollowCamera();
+}
+
+void MainCharacter::CheckHeadway(float intended) {
+    // Headway counts what the runner gained since the last frame, a ladder's rise included; a
+    // runner standing on purpose (on a ladder, walkSpeed 0) is not held up.
+    const Vec3 moved = GetTransform().Position() - lastPosition_;
+    const float gained = std::sqrt(moved.x * moved.x + moved.z * moved.z) + std::max(moved.y, 0.0f);
+    if (finish || !controller || !controller->IsEnabled() || intended <= 0 || gained >= 0.3f * intended) {
+        stalled_ = 0;
+        return;
+    }
+    stalled_ += Time::DeltaTime();
+    if (stalled_ >= STALL_SECONDS) Dead();
 }
 
 void MainCharacter::ReadBuildInput() {

@@ -58,6 +58,12 @@ public:
     bool finish = false;
     bool afterOne = false;
     bool reachedX = false;
+    /// The multiplier of the zone that ended the level; -1 while none did (an ending out of bricks
+    /// before "AfterOne" takes no zone). Read by tools; no rule depends on it.
+    int zoneX = -1;
+
+    /// Seconds without headway after which a runner that runs is stopped for good.
+    static constexpr float STALL_SECONDS = 0.5f;
 
     // --- Bricks and building -------------------------------------------------------------------------
     /// The carried stack, bottom first; entry 0 is the base brick (set by ChangeBrick).
@@ -142,6 +148,8 @@ private:
     /// The build buttons show released once the first finger lifts.
     void ReleaseTouch();
     void FollowCamera();
+    /// Ends the run of a runner held against a wall or a step it did not build up.
+    void CheckHeadway(float intended);
     Sequence PlayAnimAfterTimeSequence(std::string animName, float waitTime);
 
     // brick_stack.cpp
@@ -159,6 +167,7 @@ private:
     Sequence UnparentCamera(int newPhase);
     void Turn(GameObject& trigger);
     void PivotParentOnCharacter();
+    void GiveWay(GameObject& obstacle);
     Ref<GameObject> turnTrigger_;
 
     // finish.cpp
@@ -169,6 +178,10 @@ private:
     // skins.cpp
     // The preview models are the camera rig's; whichever of the two starts first takes them over.
     void TakePreviewFromRig();
+
+    // main_character.cpp
+    Vec3 lastPosition_;
+    float stalled_ = 0;
 
     static inline Ref<MainCharacter> instance_;
 };

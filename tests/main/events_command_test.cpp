@@ -50,22 +50,24 @@ Lines Only(const Lines& all, const Lines& prefixes) {
 
 TEST(RecordedEvents, LevelsPlayedSendTheirEventsInOrderAndNothingOutsideTheCatalogue) {
     test::TempDir dir;
-    // The second level played is lost on purpose (the runner is stuck, no game over), then played again.
+    // The second level played is lost on purpose (the runner stops at a wall and loses), then played again.
     auto run = Quenbrook("sim --levels 2 --fail-at 2 --country USA " + DataDirArg(dir));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::vector<AnalyticsEvent> analytics;
     const Lines all = Recorded(dir, &analytics);
-    EXPECT_EQ(Only(all, {"game_analytics", "analytics level_"}),
-              (Lines{"game_analytics progression, status=Start, progression=Level1",
-                     "analytics level_start, level_id=1",
-                     "game_analytics progression, status=Complete, progression=Level1",
-                     "analytics level_end, level_id=1",
-                     "game_analytics progression, status=Start, progression=Level2",
-                     "analytics level_start, level_id=2",
-                     "game_analytics progression, status=Start, progression=Level2",
-                     "analytics level_start, level_id=2",
-                     "game_analytics progression, status=Complete, progression=Level2",
-                     "analytics level_end, level_id=2"}));
+    EXPECT_EQ(
+        Only(all, {"game_analytics", "analytics level_"}),
+        (Lines{
+            "game_analytics progression, status=Start, progression=Level1",
+            "analytics level_start, level_id=1",
+            "game_analytics progression, status=Complete, progression=Level1",
+            "analytics level_end, level_id=1", "game_analytics progression, status=Start, progression=Level2",
+            "analytics level_start, level_id=2",
+            "game_analytics progression, status=Fail, progression=Level2", "analytics level_fail, level_id=2",
+            "game_analytics progression, status=Start, progression=Level2",
+            "analytics level_start, level_id=2",
+            "game_analytics progression, status=Complete, progression=Level2",
+            "analytics level_end, level_id=2"}));
     for (const AnalyticsEvent& e : analytics) {
         std::string why;
         EXPECT_TRUE(InCatalogue(e, why)) << why;

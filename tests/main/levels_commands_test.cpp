@@ -30,7 +30,8 @@ struct FixtureRun {
 /// The coins the summary line says were gained.
 int SummaryCoins(const std::string& output) {
     std::smatch m;
-    if (!std::regex_search(output, m, std::regex(R"(levels finished, \d+ failed, coins \+(\d+),)"))) return -1;
+    if (!std::regex_search(output, m, std::regex(R"(levels finished, \d+ failed, coins \+(\d+),)")))
+        return -1;
     return std::stoi(m[1]);
 }
 
@@ -39,8 +40,10 @@ TEST(SimLevels, PlaysEachLevelWithItsPlanAndSumsThemUp) {
     test::WriteFixtureLevels(run.overlay.Path(), 2);
     CommandResult r = Quenbrook(run.Args() + "sim --levels 2");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    std::regex line(R"(Level(\d) level (\d): finished x\d+ coins \+\d+ bricks \d+ frames \d+\n)");
-    auto lines = std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), line), std::sregex_iterator());
+    std::regex line(
+        R"(Level(\d) level (\d): finished (x\d+|out of bricks) coins \+\d+ bricks \d+ frames \d+\n)");
+    auto lines =
+        std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), line), std::sregex_iterator());
     EXPECT_EQ(lines, 2) << r.output;
     EXPECT_NE(r.output.find("Level1 level 1: finished"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\nLevel2 level 2: finished"), std::string::npos) << r.output;
@@ -57,9 +60,9 @@ TEST(SimLevels, ALevelLostOnPurposeShowsTheGameOverAndIsPlayedAgain) {
     test::WriteFixtureLevels(run.overlay.Path(), 1);
     CommandResult r = Quenbrook(run.Args() + "sim --levels 1 --fail-at 1");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    // Without a stair the runner meets the obstacle with five bricks: its hit takes them all.
+    // Without building the runner loses nine bricks to the obstacle, then falls into the gap and loses.
     const size_t died = r.output.find("Level1 level 1: died at ");
-    const size_t finished = r.output.find("\nLevel1 level 1: finished x");
+    const size_t finished = r.output.find("\nLevel1 level 1: finished ");
     ASSERT_NE(died, std::string::npos) << r.output;
     ASSERT_NE(finished, std::string::npos) << r.output;
     EXPECT_LT(died, finished);
@@ -85,10 +88,10 @@ TEST(LevelsCheck, NamesTheLevelWhosePickUpsAreGone) {
     std::ofstream(run.overlay.Path() / "Scenes" / "Level2.json") << bare;
     CommandResult r = Quenbrook("--overlay '" + run.overlay.Path().string() + "' levels check");
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("Level1: ok finished x"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Level1: ok finished "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Level2: FAILED died at "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("Level3: ok finished x"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("Level30: ok finished x"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Level3: ok finished "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Level30: ok finished "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("1 of 30 levels failed"), std::string::npos) << r.output;
 }
 

@@ -35,15 +35,22 @@ TEST(CourseCompilerTest, RefusesBadScriptsWithFileAndLine) {
         {"turn back down the course", "run 10\nturn left\nrun 5\nturn left\nrun 5\nfinish\n",
          "07.course:4: turn to heading -180: the course may only run along +z, -x and +x"},
         {"no finish", "run 10\nbricks 4\n\n# end\n", "07.course:4: the course has no finish line"},
-        {"obstacle on a brick row", "run 10\ncoins 3 at 6 left\nbricks 5 at 2\nobstacle at 3\nfinish\n",
+        {"obstacle on a brick row", "run 10\ncoins 3 at 6\nbricks 5 at 2\nobstacle at 3\nfinish\n",
          "07.course:4: obstacle at 3 overlaps bricks at 2 of line 3"},
+        {"a coin off the runner's line", "run 10\ncoins 2 at 1 left\nfinish\n",
+         "07.course:2: 'coins' does not take 'left'"},
+        {"coins in the bricks' way", "run 10\nbricks 5 at 1\ncoins 2 at 2\nfinish\n",
+         "07.course:3: coins at 2 overlaps bricks at 1 of line 2"},
+        {"bricks over a gap", "run 10\ngap 2\nbricks 3\nrun 4\nfinish\n",
+         "07.course:3: 'bricks' cannot stand in the gap of line 2: only coins hang over a gap"},
+        {"coins higher than a ladder takes anyone", "run 10\ncoins 1 at 2 up 4\nfinish\n",
+         "07.course:2: 4 is out of range 0 to 3"},
         {"item past its run", "run 4\nbricks 8 at 1\nfinish\n",
          "07.course:2: bricks at 1 to 5.2 does not fit on the run of line 1 (4 long)"},
-        {"two coin rows in one lane",
-         "run 10\ncoins 3 at 1 left\ncoins 2 at 3 left\ncoins 2 at 3 right\nfinish\n",
+        {"two coin rows on one stretch", "run 10\ncoins 3 at 1\ncoins 2 at 3\nfinish\n",
          "07.course:3: coins at 3 overlaps coins at 1 of line 2"},
-        {"items with no run", "gap 2\nbricks 3\nfinish\n",
-         "07.course:2: 'bricks' needs a run to stand on just before it"},
+        {"items with no run", "bricks 3\nrun 2\nfinish\n",
+         "07.course:1: 'bricks' needs a run to stand on just before it"},
         {"wall too high for a ladder", "run 10\nwall 3\nrun 5\nfinish\n",
          "07.course:2: 3 is out of range 0.6 to 0.8"},
         {"something after the finish", "run 10\nfinish\nrun 4\n",
@@ -55,7 +62,7 @@ TEST(CourseCompilerTest, RefusesBadScriptsWithFileAndLine) {
 
 TEST(CourseCompilerTest, LaysOutAGoodCourseAndItsPlan) {
     const course::Course c = Parse(
-        "run 10   # start\nbricks 10 at 1\ncoins 2 at 2\ngap 1.5\nrun 6\nstep 0.4\nrun 6\nobstacle at 3\n"
+        "run 10   # start\nbricks 10 at 1\ncoins 2 at 7\ngap 1.5\nrun 6\nstep 0.4\nrun 6\nobstacle at 3\n"
         "turn left\nrun 5\nwall 0.8\nrun 4\nfinish\n",
         "07.course", 7);
     EXPECT_EQ(c.bricks, 10);
@@ -76,13 +83,95 @@ TEST(CourseCompilerTest, LaysOutAGoodCourseAndItsPlan) {
                                                  "FloorButton"}));
     EXPECT_NEAR(plan["holds"][0]["from"].get<double>(), 9.6, 1e-6);   // a little before the gap
     EXPECT_NEAR(plan["holds"][0]["to"].get<double>(), 11.7, 1e-6);    // onto the far side
-    EXPECT_NEAR(plan["holds"][1]["from"].get<double>(), 15.5, 1e-6);  // 2 before the step at 17.5
+    EXPECT_NEAR(plan["holds"][1]["from"].get<double>(), 16.1, 1e-6);  // 1.4 before the step at 17.5
+    // The ladder stops once the runner, above the wall at 31.5, moves on over it.
+    EXPECT_NEAR(plan["holds"][3]["from"].get<double>(), 30.9, 1e-6);
+    EXPECT_NEAR(plan["holds"][3]["to"].get<double>(), 31.3, 1e-6);
+    EXPECT_EQ(plan["coins"], 2);
+    EXPECT_EQ(plan["counts"], (nlohmann::json{{"length", 36.5},
+                                              {"gaps", 1},
+                                              {"steps", 1},
+                                              {"walls", 1},
+                                              {"obstacles", 1},
+                                              {"sliding", 0},
+                                              {"turns", 1}}));
     for (size_t i = 1; i < plan["holds"].size(); ++i)
         EXPECT_GE(plan["holds"][i]["from"].get<double>(), plan["holds"][i - 1]["to"].get<double>());
 
     int triggersNamedRot = 0;
     for (const course::Piece& p : c.pieces) triggersNamedRot += p.name.rfind("Rot x-90", 0) == 0;
     EXPECT_EQ(triggersNamedRot, 1);
+}
+
+const course::Piece* Named(const course::Course& c, const std::string& name) {
+    for (const course::Piece& p : c.pieces)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+TEST(CourseCompilerTest, CoinsHangOnTheRunnersLineOverGroundGapsAndClimbs) {
+    const course::Course c = Parse(
+        "run 10\ncoins 1 at 2\ncoins 1 at 4 up 1.2\ngap 3\ncoins 2 at 1\nrun 4\nfinish\n", "07.course", 7);
+    struct Case {
+        const char* name;
+        float y, z;
+    } cases[] = {
+        {"diamond0", 0.5f, 2}, {"diamond1", 1.7f, 4}, {"diamond2", 0.5f, 11}, {"diamond3", 0.5f, 12}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const course::Piece* coin = Named(c, k.name);
+        ASSERT_NE(coin, nullptr);
+        EXPECT_EQ(coin->x, 0) << "on the runner's line";
+        EXPECT_FLOAT_EQ(coin->y, k.y);
+        EXPECT_FLOAT_EQ(coin->z, k.z);
+    }
+    EXPECT_EQ(c.counts.coins, 4);
+}
+
+// A fall into a gap, past a corner or off the course ends in a zone that calls the run off; a floor
+// under a gap's zone stops the fall before the camera that follows would go under the course.
+TEST(CourseCompilerTest, EveryFallEndsInADeadZone) {
+    const course::Course c =
+        Parse("run 10\ngap 2\nrun 5\nturn left\nrun 5\ndrop 1\nrun 4\nfinish\n", "07.course", 7);
+    const course::Piece* zone = Named(c, "DeadZone1");
+    const course::Piece* pit = Named(c, "Pit1");
+    const course::Piece* corner = Named(c, "DeadZoneCorner0");
+    const course::Piece* under = Named(c, "DeadZoneUnder");
+    ASSERT_TRUE(zone && pit && corner && under);
+    EXPECT_EQ(zone->kind, course::Piece::Kind::DeadZone);
+    EXPECT_EQ(pit->kind, course::Piece::Kind::Pit);
+    // Under the gap from z 10 to 12, below where a floor holds the runner, and wider than the course.
+    EXPECT_FLOAT_EQ(zone->z, 11);
+    EXPECT_FLOAT_EQ(zone->sz, 2);
+    EXPECT_GT(zone->sx, 3);
+    EXPECT_LT(zone->y + zone->sy / 2, -0.5f);
+    EXPECT_LT(pit->y + pit->sy / 2, zone->y - zone->sy / 2 + 1e-4f);
+    // Straight on past the corner (z 17 to 20), where a runner that missed its turn falls.
+    EXPECT_FLOAT_EQ(corner->z, 22);
+    EXPECT_LT(corner->y + corner->sy / 2, 0);
+    // The zone under everything lies below the finish area's floor, the lowest ground.
+    float lowest = 0;
+    for (const course::Piece& p : c.pieces)
+        if (p.kind == course::Piece::Kind::Ground) lowest = std::min(lowest, p.y - p.sy / 2);
+    EXPECT_LT(under->y + under->sy / 2, lowest);
+}
+
+TEST(CourseCompilerTest, ASlidingObstacleRidesATrackTheSlideClipMoves) {
+    const course::Course c = Parse("run 10\nobstacle at 5 slide\nrun 4\nfinish\n", "07.course", 7);
+    const nlohmann::json templ = nlohmann::json::parse(R"({"objects": []})");
+    course::Environment env{
+        .name = "Meadow", .ground = {1, 1, 1, 1}, .sky = {0, 0, 1, 1}, .fog = {1, 1, 1, 1}};
+    const nlohmann::json scene = course::Scene(c, templ, env, 1);
+    const nlohmann::json* track = nullptr;
+    for (const auto& o : scene["objects"][0]["children"])
+        if (o["name"] == "Slider0") track = &o;
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ((*track)["components"][0]["clips"], (nlohmann::json{"Clips/Course/Slide"}));
+    EXPECT_EQ((*track)["components"][0]["playAutomatically"], true);
+    const auto& bar = (*track)["children"][0];
+    EXPECT_EQ(bar["name"], "ObstacleBar") << "the clip's path, and a name the runner reads as an obstacle";
+    EXPECT_EQ(bar["components"][1]["clips"], (nlohmann::json{"Clips/Course/Knocked"}));
+    EXPECT_EQ(c.counts.sliding, 1);
 }
 
 TEST(CourseCompilerTest, SceneWiresTheRunnerToItsCourseAndTurns) {

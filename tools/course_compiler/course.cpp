@@ -20,6 +20,12 @@ constexpr float TURN_MARKER_LEAD = -0.35f;  // the runner turns on the spot wher
 constexpr float RAMP = 3, LINE_AT = 1, ZONE = 3;
 constexpr const char* ZONES[] = {"X1", "X2", "X3", "X4", "X5", "X10"};
 constexpr float AREA = RAMP + ZONE * 6;
+// A runner that falls this far below the rim of a gap cannot come back: the run ends there.
+constexpr float DEAD_BELOW = 0.6f, PIT_BELOW = 1.5f;
+// How far past the far side of a corner a runner that missed its turn is caught.
+constexpr float CORNER_SKIRT = 4;
+// A sliding obstacle covers this much of the course's width at a time.
+constexpr float SLIDER_WIDTH = 1.2f;
 
 struct Vec2 {
     float x = 0, z = 0;
@@ -44,6 +50,7 @@ struct Run {
     float s = 0, length = 0, top = 0;
     int line = 0;
     std::vector<Item> items;
+    bool gap = false;  // no ground: only coins hang over it, where a floor takes the runner
 };
 
 class Layout {
@@ -66,6 +73,15 @@ public:
             float length = Length(w[1], 0.3f, 6);
             EndRun();
             gaps_.push_back({s_, s_ + length});
+            ++course_.counts.gaps;
+            Pit(length);
+            run_ = Run{.start = pos_,
+                       .heading = heading_,
+                       .s = s_,
+                       .length = length,
+                       .top = top_,
+                       .line = line_,
+                       .gap = true};
             Advance(length);
         } else if (e == "step" || e == "wall" || e == "drop") {
             Args(w, 2, 2);
@@ -73,8 +89,11 @@ public:
                       : e == "wall" ? Length(w[1], 0.6f, 0.8f)
                                     : Length(w[1], 0.1f, 3);
             EndRun();
-            if (e == "step") Hold("StairButton", s_ - 2.0f, s_ + 0.2f);
-            if (e == "wall") Hold("LadderButton", s_ - 0.5f, s_ + 0.3f);
+            // A stair rises about 0.6 for each metre run: it starts early enough to clear the step
+            // when pressed late. A ladder rises on the spot: it is held until the runner, higher
+            // than the wall, moves on over it.
+            if (e == "step") Hold("StairButton", s_ - StairLead(), s_ + 0.2f), ++course_.counts.steps;
+            if (e == "wall") Hold("LadderButton", s_ - 0.6f, s_ - 0.2f), ++course_.counts.walls;
             top_ += e == "drop" ? -h : h;
         } else if (e == "turn") {
             Args(w, 2, 2);
@@ -93,7 +112,10 @@ public:
     Course Done(int lastLine) {
         if (!finished_) Fail(lastLine, "the course has no finish line");
         EndRun();
-        for (const auto& [from, to] : gaps_) Hold("FloorButton", from - 0.4f, to + 0.2f);
+        CatchFalls();
+        // A beginner's level forgives a later press: its floor starts farther before the gap.
+        const float lead = Beginner() ? 0.9f : 0.4f;
+        for (const auto& [from, to] : gaps_) Hold("FloorButton", from - lead, to + 0.2f);
         std::stable_sort(course_.holds.begin(), course_.holds.end(),
                          [](const struct Hold& a, const struct Hold& b) { return a.from < b.from; });
         std::vector<struct Hold> ordered;
@@ -106,6 +128,9 @@ public:
     }
 
 private:
+    bool Beginner() const { return course_.level <= 5; }
+    float StairLead() const { return Beginner() ? 2.0f : 1.4f; }
+
     void Args(const std::vector<std::string>& w, size_t min, size_t max) const {
         if (w.size() < min || w.size() > max)
             Fail(line_, "'" + w[0] + "' takes " +
@@ -154,6 +179,51 @@ private:
         Piece p = Box(name, from, to, LANE, top - 0.5f, 1, Piece::Kind::Ground);
         if (from.x == to.x && from.z == to.z) return;
         course_.pieces.push_back(p);
+    }
+
+    /// Under a gap: a zone that ends the run of a runner that fell in, and a floor under it that
+    /// stops the fall, so the camera that follows stays above the course.
+    void Pit(float length) {
+        const std::string n = std::to_string(course_.counts.gaps);
+        course_.pieces.push_back(Box("DeadZone" + n, pos_, At(length), LANE + 2, top_ - DEAD_BELOW - 0.4f,
+                                     0.8f, Piece::Kind::DeadZone));
+        course_.pieces.push_back(
+            Box("Pit" + n, pos_, At(length), LANE + 2, top_ - PIT_BELOW - 0.1f, 0.2f, Piece::Kind::Pit));
+    }
+
+    /// A runner that missed a turn, or left the course some other way, falls into a zone that ends
+    /// its run: beyond each corner, and under the whole course. A corner's zone that would reach
+    /// into ground the runner walks on later is left out.
+    void CatchFalls() {
+        std::vector<Piece> kept;
+        for (const Piece& skirt : skirts_) {
+            bool clear = true;
+            for (const Piece& g : course_.pieces) {
+                if (g.kind != Piece::Kind::Ground) continue;
+                const float gTop = g.y + g.sy / 2;
+                clear &= std::abs(skirt.x - g.x) >= (skirt.sx + g.sx) / 2 ||
+                         std::abs(skirt.z - g.z) >= (skirt.sz + g.sz) / 2 ||
+                         skirt.y - skirt.sy / 2 >= gTop + 3 || skirt.y + skirt.sy / 2 <= g.y - g.sy / 2;
+            }
+            if (clear) kept.push_back(skirt);
+        }
+        float lowest = 0, minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+        for (const Piece& p : course_.pieces) {
+            lowest = std::min(lowest, p.y - p.sy / 2);
+            minX = std::min(minX, p.x - p.sx / 2), maxX = std::max(maxX, p.x + p.sx / 2);
+            minZ = std::min(minZ, p.z - p.sz / 2), maxZ = std::max(maxZ, p.z + p.sz / 2);
+        }
+        course_.pieces.insert(course_.pieces.end(), kept.begin(), kept.end());
+        constexpr float MARGIN = 20;
+        Piece under{.name = "DeadZoneUnder",
+                    .x = (minX + maxX) / 2,
+                    .y = lowest - 2.5f,
+                    .z = (minZ + maxZ) / 2,
+                    .sx = maxX - minX + 2 * MARGIN,
+                    .sy = 1,
+                    .sz = maxZ - minZ + 2 * MARGIN,
+                    .kind = Piece::Kind::DeadZone};
+        course_.pieces.push_back(under);
     }
 
     void AddRun(float length) {
@@ -206,6 +276,9 @@ private:
         // A square corner; the runner turns about its centre.
         Vec2 pivot = At(LANE / 2);
         Ground("Corner" + std::to_string(turns_), pos_, At(LANE), top_);
+        skirts_.push_back(Box("DeadZoneCorner" + std::to_string(turns_), At(LANE), At(LANE + CORNER_SKIRT),
+                              LANE + 2, top_ - DEAD_BELOW - 1.5f, 3, Piece::Kind::DeadZone));
+        ++course_.counts.turns;
         std::string name = "Rot x" + std::to_string(heading) + " from" + std::to_string(heading_);
         Vec2 marker = At(LANE / 2 - TURN_MARKER_LEAD);
         Piece m = Box(name, At(LANE / 2 - TURN_MARKER_LEAD - 0.1f), At(LANE / 2 - TURN_MARKER_LEAD + 0.1f),
@@ -226,6 +299,9 @@ private:
         const std::string& e = w[0];
         if (!run_) Fail(line_, "'" + e + "' needs a run to stand on just before it");
         Run& r = *run_;
+        if (r.gap && e != "coins")
+            Fail(line_, "'" + e + "' cannot stand in the gap of line " + std::to_string(r.line) +
+                            ": only coins hang over a gap");
         size_t i = 1;
         int count = 1;
         if (e == "bricks" || e == "coins") {
@@ -237,12 +313,17 @@ private:
             i = 2;
         }
         float at = 0.5f;
-        float side = -0.8f;
+        // Coins hang on the runner's line, at its waist, or `up` higher where a stair or a ladder
+        // takes it: the runner cannot steer, so a coin anywhere else could never be taken.
+        float up = 0;
+        bool slides = false;
         for (; i < w.size(); ++i) {
             if (w[i] == "at" && i + 1 < w.size()) {
                 at = Number(w[++i]);
-            } else if (e == "coins" && (w[i] == "left" || w[i] == "right")) {
-                side = w[i] == "left" ? -0.8f : 0.8f;
+            } else if (e == "coins" && w[i] == "up" && i + 1 < w.size()) {
+                up = Length(w[++i], 0, 3);
+            } else if (e == "obstacle" && w[i] == "slide") {
+                slides = true;
             } else {
                 Fail(line_, "'" + e + "' does not take '" + w[i] + "'");
             }
@@ -251,7 +332,7 @@ private:
         float last = at + spacing * static_cast<float>(count - 1);
         Item item{e + " at " + Str(at), at - 0.1f, last + 0.1f, -LANE / 2, LANE / 2, line_};
         if (e == "bricks") item.left = -0.3f, item.right = 0.3f;
-        if (e == "coins") item.left = side - 0.25f, item.right = side + 0.25f;
+        if (e == "coins") item.left = -0.25f, item.right = 0.25f;
         if (e == "obstacle") item.from = at - 0.2f, item.to = at + 0.2f;
         if (at < 0 || last > r.length)
             Fail(line_, e + " at " + Str(at) + " to " + Str(last) + " does not fit on the run of line " +
@@ -274,10 +355,11 @@ private:
             }
         } else if (e == "coins") {
             for (int k = 0; k < count; ++k) {
-                Vec2 p = place(at + spacing * k, side);
+                Vec2 p = place(at + spacing * k, 0);
+                ++course_.counts.coins;
                 course_.pieces.push_back({.name = "diamond" + std::to_string(coins_++),
                                           .x = p.x,
-                                          .y = r.top + 0.5f,
+                                          .y = r.top + 0.5f + up,
                                           .z = p.z,
                                           .sx = 0.25f,
                                           .sy = 0.25f,
@@ -287,9 +369,12 @@ private:
             }
         } else if (e == "obstacle") {
             Piece p = Box("Obstacle" + std::to_string(obstacles_++), place(at - 0.2f, 0), place(at + 0.2f, 0),
-                          LANE, r.top + 0.2f, 0.4f, Piece::Kind::Obstacle);
+                          slides ? SLIDER_WIDTH : LANE, r.top + 0.2f, 0.4f, Piece::Kind::Obstacle);
+            p.slides = slides;
             course_.pieces.push_back(p);
-            Hold("StairButton", r.s + at - 1.5f, r.s + at + 0.3f);
+            ++course_.counts.obstacles;
+            course_.counts.sliding += slides;
+            Hold("StairButton", r.s + at - 1.8f, r.s + at + 0.3f);
         } else {
             static const std::pair<const char*, const char*> NAMES[] = {
                 {"tutorial", "Tutorial"}, {"hidebuild", "HideBuild"}, {"highgravity", "HighGravity"}};
@@ -316,8 +401,10 @@ private:
         marker("AfterOne", RAMP + 2, top_ + 0.5f, 1, 0.2f);
         const float floorTop = top_ - 4.2f;
         for (int k = 0; k < 6; ++k) {
+            // The last zone stands tall: a runner that builds all the way to it walks into it.
+            const float zoneTop = k == 5 ? top_ + 2 : top_ - 1.45f;
             course_.pieces.push_back(Box(ZONES[k], At(RAMP + ZONE * k), At(RAMP + ZONE * (k + 1)), LANE,
-                                         top_ - 2.7f, 2.5f, Piece::Kind::Trigger));
+                                         (floorTop + zoneTop) / 2, zoneTop - floorTop, Piece::Kind::Trigger));
             course_.pieces.back().standAt = floorTop - course_.pieces.back().y;  // its pad, on the floor
         }
         Ground("FinishFloor", At(RAMP), At(AREA), floorTop);
@@ -326,6 +413,7 @@ private:
         marker("LastBump", AREA, top_ - 3.2f, 2, 0.3f);
         marker("ConfettiStop", AREA + 0.5f, top_ - 3.2f, 2, 0.2f);
         course_.finish = ramp + LINE_AT;
+        course_.counts.length = course_.finish;
         Hold("FloorButton", ramp + RAMP - 0.2f, ramp + AREA);
         Advance(AREA);
         course_.path.push_back({pos_.x, pos_.z});
@@ -347,6 +435,7 @@ private:
     bool finished_ = false;
     std::optional<Run> run_;
     std::vector<std::pair<float, float>> gaps_;
+    std::vector<Piece> skirts_;
 
 public:
     void Start() { course_.path.push_back({0, 0}); }

@@ -31,15 +31,32 @@ struct Environment {
 struct Piece {
     std::string name;
     float x = 0, y = 0, z = 0, sx = 1, sy = 1, sz = 1;
-    enum class Kind { Ground, Trigger, Obstacle, PickUp, Coin, FinishLine } kind = Kind::Ground;
+    // DeadZone: an unseen trigger that ends the run; Pit: an unseen floor that stops a fall.
+    enum class Kind {
+        Ground,
+        Trigger,
+        Obstacle,
+        PickUp,
+        Coin,
+        FinishLine,
+        DeadZone,
+        Pit
+    } kind = Kind::Ground;
     int line = 0;
-    int heading = 0;    // the course's heading where the piece lies: its model faces that way
-    float standAt = 0;  // where its model stands, in metres above (below) the box's centre
+    int heading = 0;      // the course's heading where the piece lies: its model faces that way
+    float standAt = 0;    // where its model stands, in metres above (below) the box's centre
+    bool slides = false;  // an obstacle that a looping clip slides across the course
 };
 
 struct Hold {
     std::string button;
     float from = 0, to = 0;
+};
+
+/// What a course asks of the player, for the plan and the level report.
+struct Counts {
+    int gaps = 0, steps = 0, walls = 0, obstacles = 0, sliding = 0, turns = 0, coins = 0;
+    float length = 0;  // along the path, start to finish line
 };
 
 /// A parsed and laid-out course: everything the scene and the plan are made from.
@@ -51,6 +68,8 @@ struct Course {
     std::vector<std::string> turnClips;
     float finish = -1;
     int bricks = 0;
+    Counts counts;
+    std::string environment;  // the palette's name for it, for the plan
 };
 
 /// Lays out a script; throws CourseError naming `file` and the faulty line.

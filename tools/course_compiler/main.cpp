@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
             char name[16];
             std::snprintf(name, sizeof name, "%02d.course", level);
             const fs::path script = levels / name;
-            const auto course = qb::course::Parse(Read(script), script.string(), level);
+            auto course = qb::course::Parse(Read(script), script.string(), level);
             const int environment = (level - 1) / PER_ENVIRONMENT;
+            course.environment = palette[environment].name;
             const std::string scene = "Level" + std::to_string(level);
             Write(out / "Scenes" / (scene + ".json"),
                   qb::course::Scene(course, sceneTemplate, palette[environment], environment + 1));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "course_compiler/course.h"
@@ -6,6 +7,9 @@
 namespace qb::course {
 
 namespace {
+
+// The sliding obstacle's bar; Clips/Course/Slide moves it across the course's 3 m.
+constexpr float SLIDE_WIDTH = 1.2f;
 
 nlohmann::json Vec(float a, float b, float c) {
     return nlohmann::json::array({a, b, c});
@@ -54,11 +58,43 @@ nlohmann::json Object(const Piece& p, int environment) {
                 {{"type", "BoxCollider"}},
                 Renderer("Models/Course/Ground", {"Material/Env/Ground" + env, "Material/Env/Earth" + env})};
             break;
-        case Piece::Kind::Obstacle:
+        case Piece::Kind::Obstacle: {
+            // An obstacle that has knocked bricks off gives way: its clip sinks its model.
+            const json knocked = {{"type", "ClipPlayer"}, {"clips", {"Clips/Course/Knocked"}}};
             o["scale"] = Vec(p.sx, p.sy, p.sz);
-            o["components"] = {{{"type", "BoxCollider"}}};
+            o["components"] = {{{"type", "BoxCollider"}}, knocked};
             o["children"] = {
                 ModelOf(p, "Models/Course/Obstacle", {"Material/Course/Red", "Material/Course/White"})};
+            if (p.slides) {
+                // A track across the course, turned to its heading, on which a looping clip slides
+                // the obstacle from side to side.
+                Piece local = p;
+                local.heading = 0;
+                local.sx = SLIDE_WIDTH, local.sz = 0.4f;
+                json bar{{"name", "ObstacleBar"},
+                         {"scale", Vec(local.sx, p.sy, local.sz)},
+                         {"components", {{{"type", "BoxCollider"}}, knocked}},
+                         {"children",
+                          {ModelOf(local, "Models/Course/Obstacle",
+                                   {"Material/Course/Red", "Material/Course/White"})}}};
+                o = {{"name", "Slider" + p.name.substr(std::string("Obstacle").size())},
+                     {"position", Vec(p.x, p.y, p.z)},
+                     {"rotation", Vec(0, static_cast<float>(p.heading), 0)},
+                     {"components",
+                      {{{"type", "ClipPlayer"},
+                        {"clips", {"Clips/Course/Slide"}},
+                        {"playAutomatically", true}}}},
+                     {"children", {bar}}};
+            }
+            break;
+        }
+        case Piece::Kind::DeadZone:
+            o["scale"] = Vec(p.sx, p.sy, p.sz);
+            o["components"] = {{{"type", "BoxCollider"}, {"isTrigger", true}}};
+            break;
+        case Piece::Kind::Pit:
+            o["scale"] = Vec(p.sx, p.sy, p.sz);
+            o["components"] = {{{"type", "BoxCollider"}}};
             break;
         case Piece::Kind::Trigger:
         case Piece::Kind::FinishLine:
@@ -178,11 +214,22 @@ nlohmann::json Plan(const Course& course) {
         holds.push_back({{"button", h.button}, {"from", round(h.from)}, {"to", round(h.to)}});
     json path = json::array();
     for (auto [x, z] : course.path) path.push_back({round(x), round(z)});
+    const Counts& n = course.counts;
     return {{"level", course.level},
             {"path", path},
             {"holds", holds},
             {"finish", round(course.finish)},
-            {"bricks", course.bricks}};
+            {"bricks", course.bricks},
+            {"coins", n.coins},
+            {"environment", course.environment},
+            {"counts",
+             {{"length", round(n.length)},
+              {"gaps", n.gaps},
+              {"steps", n.steps},
+              {"walls", n.walls},
+              {"obstacles", n.obstacles},
+              {"sliding", n.sliding},
+              {"turns", n.turns}}}};
 }
 
 nlohmann::json TurnClip(int from, int to) {
