@@ -73,6 +73,20 @@ std::string LevelTrial::Summary() const {
     return line;
 }
 
+std::vector<LevelTrial::Careless> PlayCareless(BotSession& session, Autoplay& bot, int n, const Plan& plan) {
+    std::vector<LevelTrial::Careless> out;
+    const float limit = plan.counts.length / RUN_SPEED + CARELESS_GRACE;
+    out.push_back({"never builds", PlayStyled(session, bot, n, {}, false).value_or(LevelReport{}), limit});
+    const Plan::Counts& c = plan.counts;
+    const bool kinds[] = {c.gaps > 0, c.steps > 0, c.walls > 0};
+    if (std::count(std::begin(kinds), std::end(kinds), true) > 1)
+        for (const char* button : {"FloorButton", "StairButton", "LadderButton"})
+            out.push_back({std::string("holds ") + button + " all run",
+                           PlayStyled(session, bot, n, {.holdAlways = button}).value_or(LevelReport{}),
+                           limit});
+    return out;
+}
+
 std::optional<LevelTrial> TryLevel(BotSession& session, Autoplay& bot, int n) {
     LevelTrial t;
     t.scene = n;
@@ -84,16 +98,7 @@ std::optional<LevelTrial> TryLevel(BotSession& session, Autoplay& bot, int n) {
     t.late = PlayStyled(session, bot, n, {.late = t.lateBy}).value_or(LevelReport{});
     t.overheld = PlayStyled(session, bot, n, {.overhold = 0.2f}).value_or(LevelReport{});
 
-    const float limit = t.plan.counts.length / RUN_SPEED + CARELESS_GRACE;
-    t.careless.push_back(
-        {"never builds", PlayStyled(session, bot, n, {}, false).value_or(LevelReport{}), limit});
-    const Plan::Counts& c = t.plan.counts;
-    const bool kinds[] = {c.gaps > 0, c.steps > 0, c.walls > 0};
-    if (std::count(std::begin(kinds), std::end(kinds), true) > 1)
-        for (const char* button : {"FloorButton", "StairButton", "LadderButton"})
-            t.careless.push_back({std::string("holds ") + button + " all run",
-                                  PlayStyled(session, bot, n, {.holdAlways = button}).value_or(LevelReport{}),
-                                  limit});
+    t.careless = PlayCareless(session, bot, n, t.plan);
     return t;
 }
 

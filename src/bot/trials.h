@@ -31,6 +31,10 @@ struct LevelTrial {
 /// The plan started this late still has to pass: a beginner's level forgives more.
 float FairLateness(int scene);
 
+/// Plays scene `n` as careless players would: one who never builds, and, where the course asks for
+/// more than one kind of build, one who holds each button all run.
+std::vector<LevelTrial::Careless> PlayCareless(BotSession& session, Autoplay& bot, int n, const Plan& plan);
+
 /// Plays scene `n` in each way; nullopt when it does not load or has no plan.
 std::optional<LevelTrial> TryLevel(BotSession& session, Autoplay& bot, int n);
 

@@ -24,12 +24,15 @@ constexpr float FRAME = 1.0f / 60;
 
 using nlohmann::json;
 
-json Trigger(const std::string& name, Vec3 at, Vec3 size = {3, 1, 0.2f}) { return CourseBox(name, at, size, true); }
+json Trigger(const std::string& name, Vec3 at, Vec3 size = {3, 1, 0.2f}) {
+    return CourseBox(name, at, size, true);
+}
 
 json Sparkle(const std::string& name, bool active = true) {
     return {{"name", name},
             {"active", active},
-            {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"loop", true}, {"duration", 1}}}}};
+            {"components",
+             {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"loop", true}, {"duration", 1}}}}};
 }
 
 /// A pick-up or coin as levels have them: a trigger box, a mesh and a sparkle below it.
@@ -123,21 +126,28 @@ INSTANTIATE_TEST_SUITE_P(
     Contacts, TriggerName,
     ::testing::Values(
         NameCase{"PickUp X3", "a brick, no zone",
-                 [](ContactsGame& g) { return g.Runner().picked == 1 && g.Gm().pickedBricks == 1 && !g.Runner().reachedX; }},
+                 [](ContactsGame& g) {
+                     return g.Runner().picked == 1 && g.Gm().pickedBricks == 1 && !g.Runner().reachedX;
+                 }},
         NameCase{"PickUp diamond", "a brick, no coin",
                  [](ContactsGame& g) { return g.Runner().picked == 1 && g.Gm().coins == 0; }},
-        NameCase{"diamond", "a coin", [](ContactsGame& g) { return g.Gm().coins == 1 && g.Runner().picked == 0; }},
-        NameCase{"Diamond", "nothing", Untouched},
-        NameCase{"pickup", "nothing", Untouched},
-        NameCase{"Tutorial FinishLine", "the tutorial only", [](ContactsGame& g) { return !g.Runner().finish; }},
+        NameCase{"diamond", "a coin",
+                 [](ContactsGame& g) { return g.Gm().coins == 1 && g.Runner().picked == 0; }},
+        NameCase{"Diamond", "nothing", Untouched}, NameCase{"pickup", "nothing", Untouched},
+        NameCase{"Tutorial FinishLine", "the tutorial only",
+                 [](ContactsGame& g) { return !g.Runner().finish; }},
         NameCase{"FinishLine Rot x-90", "the finish line only",
                  [](ContactsGame& g) { return g.Runner().finish && !g.Runner().rotating; }},
-        NameCase{"X3 AfterOne", "the zone, not the marker", [](ContactsGame& g) { return !g.Runner().afterOne; }},
-        NameCase{"x3 AfterOne", "the marker: a lower-case x is no zone", [](ContactsGame& g) { return g.Runner().afterOne; }},
+        NameCase{"X3 AfterOne", "the zone, not the marker",
+                 [](ContactsGame& g) { return !g.Runner().afterOne; }},
+        NameCase{"x3 AfterOne", "the marker: a lower-case x is no zone",
+                 [](ContactsGame& g) { return g.Runner().afterOne; }},
         NameCase{"AfterOne Rot x90", "the marker only",
                  [](ContactsGame& g) { return g.Runner().afterOne && !g.Runner().rotating; }},
         NameCase{"Rot HighGravity", "the turn only",
-                 [](ContactsGame& g) { return g.Runner().rotating && g.Runner().gravity == -0.6f && !g.Runner().highGravity; }},
+                 [](ContactsGame& g) {
+                     return g.Runner().rotating && g.Runner().gravity == -0.6f && !g.Runner().highGravity;
+                 }},
         NameCase{"HighGravity Confetti", "the zone only",
                  [](ContactsGame& g) { return g.Runner().highGravity && !g.Confetti()[0]->IsPlaying(); }},
         NameCase{"rot x-90", "nothing", Untouched}, NameCase{"Bush", "nothing", Untouched}));
@@ -173,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Contacts, PickUpOn, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Bits64" : "Bits32"; });
 
 TEST(Coins, EveryCoinIsSavedAtOnceAndItsDiamondGoesASecondLater) {
-    ContactsGame g({Collectable("diamond (1)", {0, 0.5f, 1}, true), Collectable("diamond (2)", {0, 0.5f, 2}, true)});
+    ContactsGame g(
+        {Collectable("diamond (1)", {0, 0.5f, 1}, true), Collectable("diamond (2)", {0, 0.5f, 2}, true)});
     g.Start();
     const int before = g.Stored().coins;
     GameObject& first = g.Placed("diamond (1)");
@@ -241,7 +252,9 @@ TEST(HighGravity, TheZoneEndsBuildingAndPullsHard) {
 class Turns : public ::testing::Test, public ContactsGame {
 public:
     // Left at z = 4 (the marker a little off the runner's line), back to +z at x = -5.
-    Turns() : ContactsGame({Trigger("Rot x-90", {0.5f, 0.5f, 4}), Trigger("Rot x0", {-5, 0.5f, 4.5f}, {0.2f, 1, 3})}) {}
+    Turns()
+        : ContactsGame(
+              {Trigger("Rot x-90", {0.5f, 0.5f, 4}), Trigger("Rot x0", {-5, 0.5f, 4.5f}, {0.2f, 1, 3})}) {}
 
     /// Runs through the turn, every frame's step checked: a swing about a far pivot is a jump.
     void RunChecked(double seconds) {
@@ -331,7 +344,9 @@ public:
         for (int i = 0; i < bricks; ++i) r.AddBrick();
         return r;
     }
-    bool GameOverShown() { return HUD::Instance()->state == "GameOver" && HUD::Instance()->gameOver->ActiveInHierarchy(); }
+    bool GameOverShown() {
+        return HUD::Instance()->state == "GameOver" && HUD::Instance()->gameOver->ActiveInHierarchy();
+    }
 };
 
 TEST_F(Obstacles, TenOrMoreBricksKnockTheRunnerUpAndBackForThreeQuartersOfASecond) {
@@ -406,6 +421,17 @@ TEST_F(Obstacles, AFatalHitStillEndsItsKnockBackWhileTheRunnerStaysDead) {
     EXPECT_TRUE(GameOverShown());
 }
 
+// The runner cannot steer round an obstacle: once it has cost bricks, it gives way.
+TEST_F(Obstacles, AfterItsKnockBackTheRunnerGoesOnPastTheObstacleWithTheRest) {
+    MainCharacter& r = StartWith(12);
+    ASSERT_TRUE(RunUntil([&] { return r.hit; }));
+    EXPECT_FALSE(Placed("Obstacle").GetComponent<BoxCollider>()->IsEnabled());
+    ASSERT_TRUE(RunUntil([&] { return Position().z > 1.5f + 0.15f + 0.5f || r.dead; }, 240));
+    EXPECT_FALSE(r.dead);
+    EXPECT_EQ(r.picked, 3);
+    EXPECT_FALSE(GameOverShown());
+}
+
 TEST_F(Obstacles, DeathActsOnce) {
     MainCharacter& r = StartWith(0);
     ASSERT_TRUE(RunUntil([&] { return r.dead; }));
@@ -413,6 +439,33 @@ TEST_F(Obstacles, DeathActsOnce) {
     HUD::Instance()->state = "Other";
     r.Dead();
     EXPECT_EQ(HUD::Instance()->state, "Other");
+}
+
+// A run that can no longer reach the finish ends at once in the game-over screen, whatever the runner
+// carries: fallen into a dead zone, or held against a wall it did not climb.
+TEST(DeadEnds, ADeadZoneEndsTheRunWithBricksCarried) {
+    ContactsGame g({Trigger("DeadZone3", {0, 0.5f, 1})});
+    MainCharacter& r = g.Start();
+    for (int i = 0; i < 20; ++i) r.AddBrick();
+    ASSERT_TRUE(g.RunUntil([&] { return r.dead; }, 60));
+    g.h.Step();
+    EXPECT_EQ(HUD::Instance()->state, "GameOver");
+}
+
+TEST(DeadEnds, AWallTheRunnerDidNotClimbStopsItForGoodAfterHalfASecond) {
+    ContactsGame g({CourseBox("Wall", {0, 0.5f, 1.5f}, {3, 1, 0.3f})});
+    MainCharacter& r = g.Start();
+    for (int i = 0; i < 20; ++i) r.AddBrick();
+    ASSERT_TRUE(g.RunUntil([&] { return g.Position().z > 1.0f; }, 60));
+    // Pressed against the wall from here: nothing ends the run before the stall has lasted.
+    ASSERT_TRUE(g.RunUntil([&] { return g.Position().z > 1.5f - 0.15f - 0.28f; }, 60));
+    const double pressed = Time::Now();
+    ASSERT_TRUE(g.RunUntil([&] { return r.dead; }, 120));
+    const double stalled = Time::Now() - pressed;
+    EXPECT_GE(stalled, MainCharacter::STALL_SECONDS - 2 * FRAME);
+    EXPECT_LE(stalled, MainCharacter::STALL_SECONDS + 4 * FRAME);
+    g.h.Step();
+    EXPECT_EQ(HUD::Instance()->state, "GameOver");
 }
 
 // The push of a knock-back by heading: straight back at 0, the same +x at either side heading.
