@@ -96,14 +96,14 @@ int RunLevelsCheck(const CommonOptions& options) {
     return failed == 0 ? 0 : 1;
 }
 
-int RunLevelsReport(const CommonOptions& options, const std::string& file) {
+int RunLevelsReport(const CommonOptions& options, const std::string& file, int only) {
     TrialBench bench(options);
     if (!bench.Booted()) {
         std::printf("the game does not boot\n");
         return 1;
     }
     std::vector<LevelFigures> rows;
-    for (int n = 1; n <= Singleton::LEVELS_COUNT; ++n) {
+    for (int n = only > 0 ? only : 1; n <= (only > 0 ? only : Singleton::LEVELS_COUNT); ++n) {
         std::optional<LevelTrial> trial = TryLevel(*bench.session, *bench.bot, n);
         if (!trial) {
             std::printf("Level%d does not load, or has no plan\n", n);

@@ -100,7 +100,9 @@ int main(int argc, char** argv) {
         levelTools->add_subcommand("report", "Tabulate every level: what it asks and what the bot made of it")
             ->fallthrough();
     std::string reportFile;
+    int reportLevel = 0;
     report->add_option("FILE", reportFile, "The Markdown file to write (default: print it)");
+    report->add_option("--level", reportLevel, "Only this level scene")->check(CLI::Range(1, 30));
     int mapLevel = 1;
     std::string mapFile;
     map->add_option("N", mapLevel, "The level scene's number")->required()->check(CLI::PositiveNumber);
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
     if (events->parsed()) return qb::RunEvents(options, eventName);
     if (check->parsed()) return qb::RunLevelsCheck(options);
     if (map->parsed()) return qb::RunLevelsMap(options, mapLevel, mapFile);
-    if (report->parsed()) return qb::RunLevelsReport(options, reportFile);
+    if (report->parsed()) return qb::RunLevelsReport(options, reportFile, reportLevel);
     if (scriptOption->count() > 0) return qb::RunSimScript(options, script, qb::simDumpAt);
     if (levelsOption->count() > 0) return qb::RunSimLevels(options, levels, failAt, memoryEvery);
     if (monkeyOption->count() > 0) return qb::RunSimMonkey(options, monkeyMinutes, monkeySeed);

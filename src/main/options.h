@@ -93,8 +93,9 @@ int RunWindow(const CommonOptions& options, int frames = 0, const std::string& c
 /// frames per second and draw calls a frame.
 int RunBench(const CommonOptions& options, int frames);
 /// Draws level `level` from above with its plan into a PNG file.
-/// `levels report [FILE]`: the table of every level's figures, printed or written as Markdown.
-int RunLevelsReport(const CommonOptions& options, const std::string& file);
+/// `levels report [FILE] [--level N]`: the table of every level's figures (or level N's), printed or
+/// written as Markdown.
+int RunLevelsReport(const CommonOptions& options, const std::string& file, int only = 0);
 int RunLevelsMap(const CommonOptions& options, int level, const std::string& file);
 
 }  // namespace qb

@@ -4,6 +4,7 @@
 
 #include <stb_image.h>
 
+#include <fstream>
 #include <regex>
 
 #include "bot/bot_fixture.h"
@@ -130,6 +131,30 @@ TEST(LevelsMap, DrawsTheCourseAndThePlanFromAbove) {
     CommandResult missing = Quenbrook(run.Args() + "levels map 31 '" + png.string() + "'");
     EXPECT_EQ(missing.exitCode, 1) << missing.output;
     EXPECT_NE(missing.output.find("Level31"), std::string::npos) << missing.output;
+}
+
+TEST(LevelsReport, TabulatesWhatTheFixtureAsksAndWhatTheBotMadeOfIt) {
+    FixtureRun run;
+    test::WriteFixtureLevels(run.overlay.Path(), 1);
+    const auto file = run.data.Path() / "report.md";
+    CommandResult r = Quenbrook(run.Args() + "levels report --level 1 '" + file.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(file);
+    std::string header, rule, row, total;
+    std::getline(in, header), std::getline(in, rule), std::getline(in, row), std::getline(in, total);
+    EXPECT_EQ(header.rfind("| level | environment | length m | floor / stair / ladder |", 0), 0u) << header;
+    // What the plan says, then what the bot made of it: the coin on its line taken, bricks spent or
+    // spare, the ending, and a press 0.35 s late still finishing.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        row, m,
+        std::regex(R"(\| 1 \| fixture \| 28\.0 \| 1 / 0 / 0 \| 1 \(0\) \| 0 \| 26 \| (\d+) \| )"
+                   R"((\d+) \| 1/1 \| (x\d+|out of bricks) \| (\d\.\d\d) \|)")))
+        << row;
+    EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 26);
+    EXPECT_GT(std::stoi(m[2]), 0);
+    EXPECT_GE(std::stof(m[4]), 0.3f);
+    EXPECT_EQ(total.rfind("| all | | | | | | 26 | ", 0), 0u) << total;
 }
 
 // These two run on the built levels: every one must be beaten by the bot.

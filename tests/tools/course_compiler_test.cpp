@@ -94,7 +94,8 @@ TEST(CourseCompilerTest, LaysOutAGoodCourseAndItsPlan) {
                                               {"walls", 1},
                                               {"obstacles", 1},
                                               {"sliding", 0},
-                                              {"turns", 1}}));
+                                              {"turns", 1},
+                                              {"sequence", "gap step obstacle turn wall"}}));
     for (size_t i = 1; i < plan["holds"].size(); ++i)
         EXPECT_GE(plan["holds"][i]["from"].get<double>(), plan["holds"][i - 1]["to"].get<double>());
 
@@ -209,6 +210,8 @@ nlohmann::json ReadBuilt(const std::string& path) {
 // The scenes the build made: every pick-up counted in the plan, every turn marker with its clip
 // listed on the runner and present, the path turning only by quarter turns.
 TEST(CourseCompilerTest, BuiltLevelsAgreeWithTheirPlans) {
+    std::set<std::string> sequences;
+    std::string before;
     for (int level = 1; level <= 30; ++level) {
         const std::string name = "Level" + std::to_string(level);
         SCOPED_TRACE(name);
@@ -252,7 +255,12 @@ TEST(CourseCompilerTest, BuiltLevelsAgreeWithTheirPlans) {
             end = h["to"].get<double>();
             EXPECT_LT(h["from"].get<double>(), end);
         }
+        // No level plays like the one before it.
+        const std::string sequence = plan["counts"]["sequence"];
+        EXPECT_NE(sequence, before);
+        sequences.insert(before = sequence);
     }
+    EXPECT_GE(sequences.size(), 12u);
 }
 
 }  // namespace

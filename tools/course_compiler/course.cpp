@@ -65,6 +65,7 @@ public:
         line_ = line;
         const std::string& e = w[0];
         if (finished_) Fail(line, "'" + e + "' after the finish: the finish ends the course");
+        Feature(w);
         if (e == "run") {
             Args(w, 2, 2);
             AddRun(Length(w[1], 0.5f, 200));
@@ -128,6 +129,19 @@ public:
     }
 
 private:
+    /// The features a player meets, in order, so the levels' variety can be read and checked.
+    void Feature(const std::vector<std::string>& w) {
+        static const std::array<std::string, 6> FEATURES{"gap",  "step", "wall",
+                                                         "drop", "turn", "highgravity"};
+        std::string word = w[0];
+        if (word == "obstacle")
+            word = std::find(w.begin(), w.end(), "slide") != w.end() ? "slider" : "obstacle";
+        else if (std::find(FEATURES.begin(), FEATURES.end(), word) == FEATURES.end())
+            return;
+        std::string& s = course_.counts.sequence;
+        s += (s.empty() ? "" : " ") + word;
+    }
+
     bool Beginner() const { return course_.level <= 5; }
     float StairLead() const { return Beginner() ? 2.0f : 1.4f; }
 

@@ -57,6 +57,7 @@ struct Hold {
 struct Counts {
     int gaps = 0, steps = 0, walls = 0, obstacles = 0, sliding = 0, turns = 0, coins = 0;
     float length = 0;  // along the path, start to finish line
+    std::string sequence;  // the features in running order: "gap step turn obstacle"
 };
 
 /// A parsed and laid-out course: everything the scene and the plan are made from.

@@ -71,12 +71,14 @@ nlohmann::json Object(const Piece& p, int environment) {
                 Piece local = p;
                 local.heading = 0;
                 local.sx = SLIDE_WIDTH, local.sz = 0.4f;
+                // The obstacle's model spans the course's 3 m: narrowed to the bar's width.
+                json model = ModelOf(local, "Models/Course/Obstacle",
+                                     {"Material/Course/Red", "Material/Course/White"});
+                model["scale"][0] = model["scale"][0].get<float>() * SLIDE_WIDTH / 3;
                 json bar{{"name", "ObstacleBar"},
                          {"scale", Vec(local.sx, p.sy, local.sz)},
                          {"components", {{{"type", "BoxCollider"}}, knocked}},
-                         {"children",
-                          {ModelOf(local, "Models/Course/Obstacle",
-                                   {"Material/Course/Red", "Material/Course/White"})}}};
+                         {"children", {model}}};
                 o = {{"name", "Slider" + p.name.substr(std::string("Obstacle").size())},
                      {"position", Vec(p.x, p.y, p.z)},
                      {"rotation", Vec(0, static_cast<float>(p.heading), 0)},
@@ -229,7 +231,8 @@ nlohmann::json Plan(const Course& course) {
               {"walls", n.walls},
               {"obstacles", n.obstacles},
               {"sliding", n.sliding},
-              {"turns", n.turns}}}};
+              {"turns", n.turns},
+              {"sequence", n.sequence}}}};
 }
 
 nlohmann::json TurnClip(int from, int to) {
