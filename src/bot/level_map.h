@@ -31,7 +31,7 @@ std::vector<MapBox> CollectMapBoxes(const Engine& engine);
 struct MapFrame {
     static constexpr float PIXELS_PER_METRE = 20;
     static constexpr float MARGIN = 2;
-    static constexpr int LEGEND_WIDTH = 230;
+    static constexpr int LEGEND_WIDTH = 260;
     static constexpr int LEGEND_HEIGHT = 300;
     float minX = 0, maxZ = 0;
     int width = 0, height = 0;  // the whole image, legend included
