@@ -138,7 +138,7 @@ TEST(CourseCompilerTest, EveryFallEndsInADeadZone) {
     const course::Piece* pit = Named(c, "Pit1");
     const course::Piece* corner = Named(c, "DeadZoneCorner0");
     const course::Piece* under = Named(c, "DeadZoneUnder");
-    ASSERT_TRUE(zone && pit && corner && under);
+    ASSERT_TRUE(zone && pit && corner && under && Named(c, "PitCorner0") && Named(c, "PitUnder"));
     EXPECT_EQ(zone->kind, course::Piece::Kind::DeadZone);
     EXPECT_EQ(pit->kind, course::Piece::Kind::Pit);
     // Under the gap from z 10 to 12, below where a floor holds the runner, and wider than the course.

@@ -206,8 +206,8 @@ private:
     }
 
     /// A runner that missed a turn, or left the course some other way, falls into a zone that ends
-    /// its run: beyond each corner, and under the whole course. A corner's zone that would reach
-    /// into ground the runner walks on later is left out.
+    /// its run, with a floor under it: beyond each corner, and under the whole course. A corner's
+    /// zone that would reach into ground the runner walks on later is left out.
     void CatchFalls() {
         std::vector<Piece> kept;
         for (const Piece& skirt : skirts_) {
@@ -219,7 +219,13 @@ private:
                          std::abs(skirt.z - g.z) >= (skirt.sz + g.sz) / 2 ||
                          skirt.y - skirt.sy / 2 >= gTop + 3 || skirt.y + skirt.sy / 2 <= g.y - g.sy / 2;
             }
-            if (clear) kept.push_back(skirt);
+            if (!clear) continue;
+            kept.push_back(skirt);
+            // Its floor, that stops the fall as a gap's pit does.
+            Piece pit = skirt;
+            pit.name = "PitCorner" + skirt.name.substr(std::string("DeadZoneCorner").size());
+            pit.kind = Piece::Kind::Pit, pit.y = skirt.y - skirt.sy / 2 - 0.1f, pit.sy = 0.2f;
+            kept.push_back(pit);
         }
         float lowest = 0, minX = 0, maxX = 0, minZ = 0, maxZ = 0;
         for (const Piece& p : course_.pieces) {
@@ -237,6 +243,8 @@ private:
                     .sy = 1,
                     .sz = maxZ - minZ + 2 * MARGIN,
                     .kind = Piece::Kind::DeadZone};
+        course_.pieces.push_back(under);
+        under.name = "PitUnder", under.kind = Piece::Kind::Pit, under.y -= 0.6f, under.sy = 0.2f;
         course_.pieces.push_back(under);
     }
 
