@@ -172,7 +172,6 @@ void Autoplay::Follow(const MainCharacter& runner) {
 void Autoplay::Observe() {
     MainCharacter* runner = MainCharacter::Instance();
     if (!runner || outcome_) return;
-
     if (!fallHeight_) fallHeight_ = LowestGround(engine_) - 1;
     Follow(*runner);
     LevelOutcome o;
