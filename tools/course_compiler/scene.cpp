@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "course_compiler/course.h"
+#include "course_compiler/scenery.h"
 
 // The scene, plan and clip files made from a laid-out course.
 namespace qb::course {
@@ -141,7 +142,7 @@ nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, 
         (p.kind == Piece::Kind::PickUp ? picks : children).push_back(Object(p, environment));
     children.push_back({{"name", "BrickPicks"}, {"children", picks}});
     json scene = sceneTemplate;
-    json objects = json::array({{{"name", "Course"}, {"children", children}}});
+    json objects = json::array({{{"name", "Course"}, {"children", children}}, Scenery(course, environment)});
     json clips = json::array(), speeds = json::array();
     for (const std::string& c : course.turnClips) {
         clips.push_back("Clips/Turns/" + c);
