@@ -142,7 +142,7 @@ nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, 
         (p.kind == Piece::Kind::PickUp ? picks : children).push_back(Object(p, environment));
     children.push_back({{"name", "BrickPicks"}, {"children", picks}});
     json scene = sceneTemplate;
-    json objects = json::array({{{"name", "Course"}, {"children", children}}, Scenery(course, environment)});
+    json objects = json::array({{{"name", "Course"}, {"children", children}}});
     json clips = json::array(), speeds = json::array();
     for (const std::string& c : course.turnClips) {
         clips.push_back("Clips/Turns/" + c);
@@ -167,6 +167,7 @@ nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, 
                           {"lightRotation", Vec(50, 30, 0)},
                           {"lightColor", env.light},
                           {"ambient", env.ambient}}}}});
+    objects.push_back(Scenery(course, environment));
     scene["objects"] = objects;
     return scene;
 }

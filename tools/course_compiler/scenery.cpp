@@ -112,30 +112,35 @@ json Scenery(const Course& course, int environment) {
                       {{{"type", "MeshRenderer"},
                         {"mesh", scenery::BANK},
                         {"materials", {"Material/Env/Bank" + env, "Material/Env/BankSide" + env}}}}}});
-                // Props in two rows: short ones near the track, tall ones only further out.
-                for (float along = a + scatter.Range(0.4f, 1.6f); along < b;
-                     along += scatter.Range(1.8f, 2.8f)) {
-                    const bool farRow = scatter.Next() < 0.6f;
-                    const scenery::Prop* prop = &props[static_cast<size_t>(scatter.Next() * 2.999f)];
-                    const float scale = scatter.Range(0.85f, 1.2f);
-                    float d = farRow ? scatter.Range(2.6f, width - 0.5f) : scatter.Range(1.0f, 2.0f);
-                    if (prop->tall && d < 2.4f) prop = &props[1 + static_cast<size_t>(propCount % 2)];
-                    if (prop->tall && d < 2.4f) continue;
-                    const float radius = prop->radius * scale;
-                    if (d - radius < 0.35f || d + radius > width || along - radius < a || along + radius > b)
-                        continue;
-                    const float across = centre + side * (half + d);
-                    const float x = alongZ ? across : along, z = alongZ ? along : across;
-                    json materials = json::array();
-                    for (const char* m : prop->materials)
-                        if (m) materials.push_back(m);
-                    standing.push_back(
-                        {{"name", "Prop" + std::to_string(propCount++)},
-                         {"position", Vec(x, top, z)},
-                         {"rotation", Vec(0, std::round(scatter.Range(0, 360)), 0)},
-                         {"scale", Vec(scale, scale, scale)},
-                         {"components",
-                          {{{"type", "MeshRenderer"}, {"mesh", prop->model}, {"materials", materials}}}}});
+                // Props in rows: short ones near the track, tall ones only further out.
+                for (float along = a + scatter.Range(0.3f, 1.2f); along < b;
+                     along += scatter.Range(1.4f, 2.2f)) {
+                    for (int row = 0; row < 3; ++row) {
+                        const float lo = row == 0 ? 0.9f : row == 1 ? 2.6f : 4.6f;
+                        const float hi = row == 0 ? 1.9f : row == 1 ? 4.2f : width - 0.4f;
+                        if (hi <= lo || scatter.Next() < 0.3f) continue;
+                        const scenery::Prop* prop = &props[static_cast<size_t>(scatter.Next() * 2.999f)];
+                        if (prop->tall && row == 0) prop = &props[1 + static_cast<size_t>(propCount % 2)];
+                        if (prop->tall && row == 0) continue;
+                        const float scale = scatter.Range(0.85f, 1.2f);
+                        const float d = scatter.Range(lo, hi), radius = prop->radius * scale;
+                        const float at = along + scatter.Range(-0.5f, 0.5f);
+                        if (d - radius < 0.35f || d + radius > width || at - radius < a || at + radius > b)
+                            continue;
+                        const float across = centre + side * (half + d);
+                        const float x = alongZ ? across : at, z = alongZ ? at : across;
+                        json materials = json::array();
+                        for (const char* m : prop->materials)
+                            if (m) materials.push_back(m);
+                        standing.push_back({{"name", "Prop" + std::to_string(propCount++)},
+                                            {"position", Vec(x, top, z)},
+                                            {"rotation", Vec(0, std::round(scatter.Range(0, 360)), 0)},
+                                            {"scale", Vec(scale, scale, scale)},
+                                            {"components",
+                                             {{{"type", "MeshRenderer"},
+                                               {"mesh", prop->model},
+                                               {"materials", materials}}}}});
+                    }
                 }
             }
         }
