@@ -21,7 +21,13 @@ bool SoundsOff() {
 void AudioEffects::Reflect(TypeBuilder<AudioEffects>& b) {
     b.Field("audioSources", &AudioEffects::audioSources)
         .Field("fallEnabled", &AudioEffects::fallEnabled)
-        .Field("buildIndex", &AudioEffects::buildIndex);
+        .Field("buildIndex", &AudioEffects::buildIndex)
+        // What the game's code never plays is left to the scenes' clip events.
+        .Method("Drop", &AudioEffects::Drop)
+        .Method("Punch", &AudioEffects::Punch)
+        .Method("Fall", &AudioEffects::Fall)
+        .Method("Land", &AudioEffects::Land);
+    b.StaticInstance([]() -> Component* { return AudioEffects::Instance(); });
 }
 
 AudioEffects* AudioEffects::Instance() {
@@ -75,6 +81,9 @@ void AudioEffects::Collect() {
 }
 void AudioEffects::Coin() {
     PlayEffect("Sounds/coin", 1);
+}
+void AudioEffects::Fall() {
+    PlayEffect("Sounds/fall", 1);
 }
 void AudioEffects::Drop() {
     PlayEffect("Sounds/drop", 1);

@@ -31,6 +31,8 @@ public:
     void Coin();
     void Drop();
     void Punch();
+    /// The falling sound at once, for a runner off the course (Jump plays it only after its bounce).
+    void Fall();
     void Firework();
     void Tap();
     Sequence Jump();

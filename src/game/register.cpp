@@ -1,6 +1,7 @@
 #include "game/register.h"
 
 #include "audio/audio_effects.h"
+#include "game/feedback_cues.h"
 #include "game/singleton.h"
 #include "game/take_screenshot.h"
 #include "hud/bonus.h"
@@ -29,6 +30,7 @@ void RegisterGameComponents() {
     registry.Register<PickUp>("PickUp");
     registry.Register<Reward>("Reward");
     registry.Register<Analytics>("Analytics");
+    registry.Register<FeedbackCues>("FeedbackCues");
 }
 
 }  // namespace qb

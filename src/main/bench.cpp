@@ -27,7 +27,7 @@ constexpr float FRAME_TIME = 1.0f / 60.0f;
 
 }  // namespace
 
-int RunBench(const CommonOptions& options, int frames) {
+int RunBench(const CommonOptions& options, int frames, int level) {
     std::string error;
     std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(error);
     if (!context) {
@@ -46,7 +46,8 @@ int RunBench(const CommonOptions& options, int frames) {
         w = target->Width(), h = target->Height();
     };
 
-    // A data directory of its own, so the bench plays level 1 and never touches the player's save.
+    // A data directory of its own, so the bench plays the level asked for and never touches the
+    // player's save.
     std::string pattern = (std::filesystem::temp_directory_path() / "quenbrook-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         std::printf("bench: cannot make a data directory\n");
@@ -82,7 +83,12 @@ int RunBench(const CommonOptions& options, int frames) {
             if (const Singleton* gm = Singleton::Instance())
                 bot.Reset(LoadPlan(engine.ResourceRoots(), gm->currentLevelReal));
     };
-    for (int i = 0; i < WARM_UP_FRAMES; ++i) step();
+    step();
+    if (Singleton* gm = Singleton::Instance(); gm && level != gm->currentLevel) {
+        gm->currentLevel = level;
+        gm->OpenLevel();
+    }
+    for (int i = 1; i < WARM_UP_FRAMES; ++i) step();
     context->Finish();
 
     const std::string from = engine.ActiveSceneName();

@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
         app.add_option("--bench-frames", benchFrames,
                        "Draw the running level off-screen at 540x960 for N frames; print fps and draw calls")
             ->check(CLI::PositiveNumber);
+    int benchLevel = 1;
+    app.add_option("--bench-level", benchLevel, "With --bench-frames: the level to play, 1 to 30")
+        ->check(CLI::Range(1, 30))
+        ->needs(benchOption);
 
     int windowFrames = 0;
     std::string windowCapture;
@@ -122,7 +126,7 @@ int main(int argc, char** argv) {
     if (countryOption->count() > 0) options.country = qb::ParseCountryCode(country);
     if (!saveJournal.empty()) qb::SaveWriter::SetJournal(saveJournal);
 
-    if (benchOption->count() > 0) return qb::RunBench(options, benchFrames);
+    if (benchOption->count() > 0) return qb::RunBench(options, benchFrames, benchLevel);
     if (replay->parsed()) return qb::RunReplay(options, replayFile);
     if (saveShow->parsed()) return qb::RunSaveShow(options);
     if (events->parsed()) return qb::RunEvents(options, eventName);

@@ -91,7 +91,7 @@ int RunLevelsCheck(const CommonOptions& options);
 int RunWindow(const CommonOptions& options, int frames = 0, const std::string& captureFile = {});
 /// Plays the running level off-screen at 540 x 960 for `frames` frames after a warm-up and prints
 /// frames per second and draw calls a frame.
-int RunBench(const CommonOptions& options, int frames);
+int RunBench(const CommonOptions& options, int frames, int level = 1);
 /// Draws level `level` from above with its plan into a PNG file.
 /// `levels report [FILE] [--level N]`: the table of every level's figures (or level N's), printed or
 /// written as Markdown.

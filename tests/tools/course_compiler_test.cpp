@@ -184,8 +184,9 @@ TEST(CourseCompilerTest, SceneWiresTheRunnerToItsCourseAndTurns) {
     course::Environment env{.name = "Snow", .ground = {1, 1, 1, 1}, .sky = {0, 0, 1, 1}, .fog = {1, 1, 1, 1}};
     const nlohmann::json scene = course::Scene(c, templ, env, 3);
     const auto& objects = scene["objects"];
-    ASSERT_EQ(objects.size(), 4u);
+    ASSERT_EQ(objects.size(), 5u);
     EXPECT_EQ(objects[0]["name"], "Course");
+    EXPECT_EQ(objects[4]["name"], "Scenery");
     EXPECT_EQ(objects[1]["overrides"][""]["components"]["ClipPlayer"]["clips"],
               (nlohmann::json{"Clips/Turns/Rot x90 from0", "Clips/Turns/Rot x0 from90"}));
     EXPECT_EQ(objects[2]["overrides"]["Main Camera"]["components"]["Camera"]["background"], env.sky);

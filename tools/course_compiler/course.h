@@ -80,7 +80,7 @@ Course Parse(std::string_view text, const std::string& file, int level);
 std::vector<Environment> ParsePalette(const nlohmann::json& palette, const std::string& file);
 
 /// The level scene: the template's objects with the course in front, the runner's turn clips set,
-/// and the environment (sky, fog, light) last.
+/// the environment (sky, fog, light) and, last, the scenery round the course (scenery.h).
 nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, const Environment& env,
                      int environment);
 

@@ -47,14 +47,32 @@ int main(int argc, char** argv) {
     try {
         const auto palette =
             qb::course::ParsePalette(ReadJson(levels / "palette.json"), (levels / "palette.json").string());
+        const json paletteJson = ReadJson(levels / "palette.json");
         const json sceneTemplate = ReadJson(levels / "template.json");
+        auto darker = [](const std::vector<float>& c, float by) {
+            return json::array({c[0] * by, c[1] * by, c[2] * by, c[3]});
+        };
         for (size_t e = 0; e < palette.size(); ++e) {
             const std::string n = std::to_string(e + 1);
             const std::vector<float>& g = palette[e].ground;
             Write(out / "Material" / "Env" / ("Ground" + n + ".json"), {{"color", g}});
             // The ground's sides: its colour, darker.
-            Write(out / "Material" / "Env" / ("Earth" + n + ".json"),
-                  {{"color", {g[0] * 0.72f, g[1] * 0.72f, g[2] * 0.72f, g[3]}}});
+            Write(out / "Material" / "Env" / ("Earth" + n + ".json"), {{"color", darker(g, 0.72f)}});
+            // The scenery's ground beside the course and the distant horizon, the palette's own or
+            // the ground's colour, darker.
+            const json& entry = paletteJson["environments"][e];
+            auto colour = [&](const char* key, const std::vector<float>& fallback) {
+                const std::vector<float> c = entry.value(key, fallback);
+                if (c.size() != 4)
+                    throw qb::course::CourseError((levels / "palette.json").string() + ":1: environment " +
+                                                  palette[e].name + ": " + key + " has four values");
+                return c;
+            };
+            const std::vector<float> bank = colour("bank", darker(g, 0.8f).get<std::vector<float>>());
+            Write(out / "Material" / "Env" / ("Bank" + n + ".json"), {{"color", bank}});
+            Write(out / "Material" / "Env" / ("BankSide" + n + ".json"), {{"color", darker(bank, 0.7f)}});
+            Write(out / "Material" / "Env" / ("Horizon" + n + ".json"),
+                  {{"color", colour("horizon", palette[e].fog)}});
         }
         for (const auto& [name, from, to] : qb::course::AllTurns())
             Write(out / "Clips" / "Turns" / (name + ".json"), qb::course::TurnClip(from, to));

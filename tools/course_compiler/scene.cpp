@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "course_compiler/course.h"
+#include "course_compiler/scenery.h"
 
 // The scene, plan and clip files made from a laid-out course.
 namespace qb::course {
@@ -204,6 +205,7 @@ nlohmann::json Scene(const Course& course, const nlohmann::json& sceneTemplate, 
                           {"lightRotation", Vec(50, 30, 0)},
                           {"lightColor", env.light},
                           {"ambient", env.ambient}}}}});
+    objects.push_back(Scenery(course, environment));
     scene["objects"] = objects;
     return scene;
 }

@@ -18,7 +18,7 @@ SubMesh Part(const Paint& paint) {
 
 std::vector<Model> AllModels() {
     std::vector<Model> all = Characters();
-    for (auto* group : {Bricks, Course})
+    for (auto* group : {Bricks, Course, Props})
         for (Model& m : group()) all.push_back(std::move(m));
     return all;
 }
@@ -33,6 +33,7 @@ std::vector<Paint> OwnPaints() {
                            B_DIRT,  B_CANDY, B_CANDY_STRIPE, B_DIAMOND, B_DIAMOND_DARK, RED,
                            C_WHITE, BLACK,   YELLOW,         COIN,      COIN_RIM,       COIN_SHINE};
     out.insert(out.end(), std::begin(ZONES), std::end(ZONES));
+    for (const Paint& p : PropPaints()) out.push_back(p);
     return out;
 }
 

@@ -21,6 +21,9 @@ std::vector<Model> Characters();
 std::vector<Model> Bricks();
 /// Course pieces: ground, obstacle, coin, finish gate, multiplier zones.
 std::vector<Model> Course();
+/// The environments' props, the bank beside the course and the horizon (model_gen/scenery.h).
+std::vector<Model> Props();
+std::vector<Paint> PropPaints();
 
 /// Every model, and every own material the models' parts name (the colour-taking parts excluded).
 std::vector<Model> AllModels();
