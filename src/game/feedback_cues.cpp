@@ -5,6 +5,7 @@
 
 #include "game/singleton.h"
 #include "platform/physics/box_collider.h"
+#include "platform/render/mesh_renderer.h"
 #include "runner/main_character.h"
 
 namespace qb {
@@ -22,7 +23,8 @@ void FeedbackCues::Start() {
     ground_.clear();
     if (!course) return;
     for (BoxCollider* box : course->GetComponentsInChildren<BoxCollider>()) {
-        if (box->isTrigger) continue;
+        // Only ground a player sees: the unseen floors under gaps catch a fall, they are no footing.
+        if (box->isTrigger || !box->GetComponent<MeshRenderer>()) continue;
         const Transform& t = box->GetTransform();
         const Vec3 c = t.TransformPoint(box->center), s = t.LossyScale();
         const float hx = std::fabs(s.x * box->size.x) / 2, hz = std::fabs(s.z * box->size.z) / 2;

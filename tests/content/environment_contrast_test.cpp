@@ -23,9 +23,9 @@ namespace {
 constexpr int W = 270, H = 480;
 
 // Colour distance (0 to 441) a player needs to tell two surfaces apart at a glance on a phone.
-constexpr float EDGE = 60;      // the track and what lies beyond its edge
+constexpr float EDGE = 60;       // the track and what lies beyond its edge
 constexpr float ON_TRACK = 110;  // a brick or an obstacle and the track under it
-constexpr float TITLE = 150;    // the title's letters and what is behind them
+constexpr float TITLE = 150;     // the title's letters and what is behind them
 
 struct Rgb {
     float r = 0, g = 0, b = 0;
@@ -188,9 +188,9 @@ TEST_P(EnvironmentContrast, TrackBricksObstaclesAndTitleStandOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, EnvironmentContrast,
-                         ::testing::Values(Environment{"Meadow", 1, 0}, Environment{"Desert", 6, 9},
+                         ::testing::Values(Environment{"Meadow", 1, 0}, Environment{"Desert", 6, 6},
                                            Environment{"Snow", 11, 12}, Environment{"Forest", 17, 17},
-                                           Environment{"Lava", 21, 22}, Environment{"Night", 26, 27}),
+                                           Environment{"Lava", 22, 25}, Environment{"Night", 26, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

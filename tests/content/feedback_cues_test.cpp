@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(FeedbackCuesTest, AKnockBackShakesTheCameraPunchesFlashesAndThrowsFlecks) {
-    MainCharacter& runner = Play(9);
+    MainCharacter& runner = Play(6);
     ASSERT_TRUE(h.StepUntil([&] { return runner.picked >= 12; }, 600)) << "the first run's bricks";
     const size_t before = Heard();
     RunIntoObstacle(runner);
@@ -98,7 +98,7 @@ TEST_F(FeedbackCuesTest, AKnockBackShakesTheCameraPunchesFlashesAndThrowsFlecks)
 }
 
 TEST_F(FeedbackCuesTest, ADeathPunchesThenDropsAndTheRunnerCries) {
-    MainCharacter& runner = Play(9);
+    MainCharacter& runner = Play(6);
     h.Step(10);
     ASSERT_LT(runner.picked, 10);
     const size_t before = Heard();
@@ -116,7 +116,7 @@ TEST_F(FeedbackCuesTest, ADeathPunchesThenDropsAndTheRunnerCries) {
 
 TEST_F(FeedbackCuesTest, AFallIntoAGapSoundsOnceAndADropDoesNot) {
     {
-        MainCharacter& runner = Play(16);  // starts with a drop of 1 to lower ground
+        MainCharacter& runner = Play(12);  // drops 1 to lower ground before its first gap
         h.Step(180);
         ASSERT_FALSE(runner.dead);
         EXPECT_FALSE(Has(Played(), "Sounds/fall")) << "dropping to lower ground is no fall";

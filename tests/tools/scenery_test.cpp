@@ -41,7 +41,9 @@ TEST(Scenery, PropsAndBanksStandClearOfTheRunnersPathAndAreNeverSolid) {
                             std::max(az, bz) + 1.49});
         }
         for (const auto& o : scene["objects"][0]["children"])
-            if (o.contains("scale") && o["components"][0].value("isTrigger", false) == false) {
+            // The unseen floors that catch a fall ("Pit...") lie under the banks on purpose.
+            if (o.contains("scale") && o["components"][0].value("isTrigger", false) == false &&
+                o["name"].get<std::string>().rfind("Pit", 0) != 0) {
                 const double x = o["position"][0], z = o["position"][2], sx = o["scale"][0],
                              sz = o["scale"][2];
                 path.push_back({x - sx / 2 + 0.01, z - sz / 2 + 0.01, x + sx / 2 - 0.01, z + sz / 2 - 0.01});
