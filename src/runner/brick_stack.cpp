@@ -4,6 +4,7 @@
 
 #include "game/singleton.h"
 #include "platform/core/engine.h"
+#include "platform/render/renderer.h"
 #include "runner/main_character.h"
 
 namespace qb {
@@ -12,6 +13,13 @@ namespace {
 constexpr float KNOCKED_OFF_LIFETIME = 1.2f;
 constexpr float DROP_PUSH = 25;
 constexpr int HIT_DROP_COUNT = 9;
+// Bricks from this one up stand above the runner's head, over the road ahead: they are drawn see-
+// through, so the obstacles behind them show while the stack's height still does.
+constexpr size_t SEE_THROUGH_FROM = 6;
+
+void SeeThrough(GameObject& brick, bool on) {
+    if (Renderer* r = brick.GetComponent<Renderer>()) r->SetSeeThrough(on);
+}
 
 /// Makes a brick carried again: kinematic, without gravity, a trigger.
 void Arm(GameObject& brick) {
@@ -32,6 +40,7 @@ void Release(GameObject& brick) {
     }
     if (BoxCollider* box = brick.GetComponent<BoxCollider>()) box->isTrigger = false;
     brick.GetTransform().SetParent(nullptr, true);
+    SeeThrough(brick, false);
 }
 
 }  // namespace
@@ -52,6 +61,7 @@ void MainCharacter::AddBrick() {
         to.SetLocalScale(from.LocalScale());
         to.SetPosition(from.Position() + Vec3{0, BRICK_STEP, 0});
         to.SetRotation(from.Rotation());
+        SeeThrough(copy, bricks.size() >= SEE_THROUGH_FROM);
         bricks.push_back(copy);
     }
     ++picked;

@@ -27,6 +27,8 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
         out.mesh.assign(in.mesh);
         out.world = in.world;
         out.materials.assign(in.materials.begin(), in.materials.end());
+        out.pose = in.pose;
+        out.seeThrough = in.seeThrough;
     }
     last_.particles.assign(frame.particles.begin(), frame.particles.end());
     last_.particleBatches.clear();
@@ -42,7 +44,7 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
 RenderFrame FrameRecord::View(std::vector<DrawItem>& items) const {
     items.clear();
     for (const DrawRecord& d : draws)
-        items.push_back({d.renderer, d.object, d.kind, d.mesh, d.world, d.materials});
+        items.push_back({d.renderer, d.object, d.kind, d.mesh, d.world, d.materials, d.pose, d.seeThrough});
     RenderFrame f;
     f.frame = frame;
     f.time = time;

@@ -19,6 +19,8 @@ struct DrawRecord {
     std::string mesh;
     Mat4 world;
     std::vector<MaterialPtr> materials;
+    AnimatorPose pose;
+    bool seeThrough = false;
 
     Vec3 Position() const { return world.Translation(); }
     /// The path of the material in `slot`; empty for none.

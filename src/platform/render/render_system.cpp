@@ -99,7 +99,8 @@ ModelPtr RenderSystem::LoadModel(std::string_view name) {
 void RenderSystem::Add(Renderer& r) {
     if (r.renderSlot_ >= 0) return;
     r.renderSlot_ = static_cast<int>(renderers_.size());
-    renderers_.push_back({&r, 0, {}});
+    const bool posed = r.Kind() == RendererKind::SkinnedMesh || r.mesh.starts_with("Models/Characters/");
+    renderers_.push_back({&r, 0, {}, posed});
 }
 
 void RenderSystem::Remove(Renderer& r) {
@@ -182,8 +183,12 @@ void RenderSystem::Render() {
             e.seenChange = t.ChangeCount();
         }
         const std::vector<MaterialPtr>& materials = e.renderer->Materials();
+        AnimatorPose pose;
+        if (e.posed)
+            if (const Animator* a = e.renderer->GetGameObject().GetComponentInParent<Animator>())
+                pose = a->Pose();
         items_.push_back({e.renderer->Id(), e.renderer->GetGameObject().Id(), e.renderer->Kind(),
-                          e.renderer->mesh, e.world, materials});
+                          e.renderer->mesh, e.world, materials, std::move(pose), e.renderer->SeeThrough()});
     }
 
     particles_.clear();
