@@ -14,11 +14,19 @@ constexpr float KNOCKED_OFF_LIFETIME = 1.2f;
 constexpr float DROP_PUSH = 25;
 constexpr int HIT_DROP_COUNT = 9;
 // Bricks from this one up stand above the runner's head, over the road ahead: they are drawn see-
-// through, so the obstacles behind them show while the stack's height still does.
+// through, so the obstacles behind them show, all but the top one, which shows how high it is.
 constexpr size_t SEE_THROUGH_FROM = 6;
 
-void SeeThrough(GameObject& brick, bool on) {
-    if (Renderer* r = brick.GetComponent<Renderer>()) r->SetSeeThrough(on);
+void SeeThrough(const Ref<GameObject>& brick, bool on) {
+    if (GameObject* b = brick.Get())
+        if (Renderer* r = b->GetComponent<Renderer>()) r->SetSeeThrough(on);
+}
+
+/// The top brick of a stack of `count` solid, the one below it see-through when it is high enough.
+void ShowTop(const std::vector<Ref<GameObject>>& bricks, int count) {
+    const size_t n = std::min(bricks.size(), static_cast<size_t>(std::max(count, 0)));
+    if (n >= 1) SeeThrough(bricks[n - 1], false);
+    if (n >= 2 && n - 2 >= SEE_THROUGH_FROM) SeeThrough(bricks[n - 2], true);
 }
 
 /// Makes a brick carried again: kinematic, without gravity, a trigger.
@@ -40,7 +48,7 @@ void Release(GameObject& brick) {
     }
     if (BoxCollider* box = brick.GetComponent<BoxCollider>()) box->isTrigger = false;
     brick.GetTransform().SetParent(nullptr, true);
-    SeeThrough(brick, false);
+    if (Renderer* r = brick.GetComponent<Renderer>()) r->SetSeeThrough(false);
 }
 
 }  // namespace
@@ -61,10 +69,10 @@ void MainCharacter::AddBrick() {
         to.SetLocalScale(from.LocalScale());
         to.SetPosition(from.Position() + Vec3{0, BRICK_STEP, 0});
         to.SetRotation(from.Rotation());
-        SeeThrough(copy, bricks.size() >= SEE_THROUGH_FROM);
         bricks.push_back(copy);
     }
     ++picked;
+    ShowTop(bricks, picked);
 }
 
 void MainCharacter::RestoreBaseBrick() {
@@ -96,6 +104,7 @@ void MainCharacter::DeleteBrick() {
             bricks.erase(bricks.begin() + picked);
         }
     }
+    ShowTop(bricks, picked);
     if (picked == 0) TryEndGame();
 }
 
@@ -121,6 +130,7 @@ void MainCharacter::DropFiveBricks() {
         bricks.pop_back();
         --picked;
     }
+    ShowTop(bricks, picked);
 }
 
 }  // namespace qb

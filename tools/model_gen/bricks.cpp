@@ -54,7 +54,7 @@ std::vector<SubMesh> Classic(V3 s) {
             if (brick)
                 Lathe(m[0], At(x, top - 0.002f, z), {{r, 0}, {r, h}, {0, h}}, 6, 70);
             else
-                Lathe(m[0], At(x, top - 0.002f, z), {{r, 0}, {r, h * 0.7f}, {r * 0.75f, h}, {0, h}}, 8, 30);
+                Lathe(m[0], At(x, top - 0.002f, z), {{r, 0}, {r, h * 0.7f}, {r * 0.75f, h}, {0, h}}, 10, 30);
         }
     return m;
 }
