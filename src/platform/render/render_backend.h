@@ -58,8 +58,8 @@ struct DrawItem {
     /// One per sub-mesh; an entry may be null (a path that named nothing), drawn as the back end's
     /// fallback.
     std::span<const MaterialPtr> materials;
-    /// A skinned mesh's pose, from the animator on its object or above it; no clip: the rest pose.
-    AnimatorPose pose;
+    /// A posed renderer's pose, from the animator on its object or above it; null: the rest pose.
+    const AnimatorPose* pose = nullptr;
     /// Drawn with every other pixel left out (Renderer::SetSeeThrough).
     bool seeThrough = false;
 };

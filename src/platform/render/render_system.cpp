@@ -176,6 +176,8 @@ void RenderSystem::Render() {
     if (holes_ > 0) CloseHoles();
 
     items_.clear();
+    poses_.clear();
+    posedItems_.clear();
     for (RendererEntry& e : renderers_) {
         const Transform& t = e.renderer->GetTransform();
         if (t.ChangeCount() != e.seenChange) {
@@ -183,13 +185,17 @@ void RenderSystem::Render() {
             e.seenChange = t.ChangeCount();
         }
         const std::vector<MaterialPtr>& materials = e.renderer->Materials();
-        AnimatorPose pose;
-        if (e.posed)
-            if (const Animator* a = e.renderer->GetGameObject().GetComponentInParent<Animator>())
-                pose = a->Pose();
         items_.push_back({e.renderer->Id(), e.renderer->GetGameObject().Id(), e.renderer->Kind(),
-                          e.renderer->mesh, e.world, materials, std::move(pose), e.renderer->SeeThrough()});
+                          e.renderer->mesh, e.world, materials, nullptr, e.renderer->SeeThrough()});
+        if (e.posed)
+            if (const Animator* a = e.renderer->GetGameObject().GetComponentInParent<Animator>()) {
+                poses_.push_back(a->Pose());
+                posedItems_.push_back(items_.size() - 1);
+            }
     }
+
+    // The poses are all in place now, so the pointers cannot move under the back end.
+    for (size_t k = 0; k < posedItems_.size(); ++k) items_[posedItems_[k]].pose = &poses_[k];
 
     particles_.clear();
     particleBatches_.clear();

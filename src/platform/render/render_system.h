@@ -117,6 +117,8 @@ private:
 
     // Reused every frame.
     std::vector<DrawItem> items_;
+    std::vector<AnimatorPose> poses_;  // of the posed items, in order
+    std::vector<size_t> posedItems_;
     std::vector<ParticleDraw> particles_;
     std::vector<ParticleBatch> particleBatches_;
     std::vector<size_t> particleBatchStarts_;

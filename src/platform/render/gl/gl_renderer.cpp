@@ -316,7 +316,7 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
         if (!model->Joints().empty()) {
             pose = static_cast<int>(poses_.size());
             poses_.emplace_back();
-            poseSlots_.push_back(PoseJoints(*model, item.pose, poses_.back()));
+            poseSlots_.push_back(PoseJoints(*model, item.pose ? *item.pose : AnimatorPose{}, poses_.back()));
         }
         // Only what stands on its own feet casts one: not a cape or a crown worn over a character.
         if (item.kind == RendererKind::SkinnedMesh && model->BoundsMin().y < 0.05f) {
