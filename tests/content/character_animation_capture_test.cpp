@@ -151,6 +151,21 @@ TEST_F(CharacterAnimation, EveryStateMovesTheCharacterAndStoppedTimeHoldsIt) {
     }
 }
 
+TEST_F(CharacterAnimation, EveryCharacterRunsOnItsOwnLegs) {
+    GameObject& models = h.Find("Runner/Character/Models");
+    MainCharacter& runner = *MainCharacter::Instance();
+    test::TapElement(h, "TapToPlayButton");
+    h.Step(20);
+    for (int c = 0; c < 9; ++c) {
+        SCOPED_TRACE(c);
+        Singleton::Instance()->currentCharacter = c;
+        runner.ChangeCharacter();
+        h.Step(2);
+        ASSERT_FALSE(runner.dead);
+        EXPECT_GT(MovesOver(models, 6), MOVES);
+    }
+}
+
 TEST_F(CharacterAnimation, ThePickScreensPreviewIdles) {
     CameraParent::Instance()->ShowPickScene();
     h.Step(2);
