@@ -4,6 +4,7 @@
 
 #include "game/singleton.h"
 #include "platform/core/engine.h"
+#include "platform/render/renderer.h"
 #include "runner/main_character.h"
 
 namespace qb {
@@ -12,6 +13,21 @@ namespace {
 constexpr float KNOCKED_OFF_LIFETIME = 1.2f;
 constexpr float DROP_PUSH = 25;
 constexpr int HIT_DROP_COUNT = 9;
+// Bricks from this one up stand above the runner's head, over the road ahead: they are drawn see-
+// through, so the obstacles behind them show, all but the top one, which shows how high it is.
+constexpr size_t SEE_THROUGH_FROM = 6;
+
+void SeeThrough(const Ref<GameObject>& brick, bool on) {
+    if (GameObject* b = brick.Get())
+        if (Renderer* r = b->GetComponent<Renderer>()) r->SetSeeThrough(on);
+}
+
+/// The top brick of a stack of `count` solid, the one below it see-through when it is high enough.
+void ShowTop(const std::vector<Ref<GameObject>>& bricks, int count) {
+    const size_t n = std::min(bricks.size(), static_cast<size_t>(std::max(count, 0)));
+    if (n >= 1) SeeThrough(bricks[n - 1], false);
+    if (n >= 2 && n - 2 >= SEE_THROUGH_FROM) SeeThrough(bricks[n - 2], true);
+}
 
 /// Makes a brick carried again: kinematic, without gravity, a trigger.
 void Arm(GameObject& brick) {
@@ -32,6 +48,7 @@ void Release(GameObject& brick) {
     }
     if (BoxCollider* box = brick.GetComponent<BoxCollider>()) box->isTrigger = false;
     brick.GetTransform().SetParent(nullptr, true);
+    if (Renderer* r = brick.GetComponent<Renderer>()) r->SetSeeThrough(false);
 }
 
 }  // namespace
@@ -55,6 +72,7 @@ void MainCharacter::AddBrick() {
         bricks.push_back(copy);
     }
     ++picked;
+    ShowTop(bricks, picked);
 }
 
 void MainCharacter::RestoreBaseBrick() {
@@ -86,6 +104,7 @@ void MainCharacter::DeleteBrick() {
             bricks.erase(bricks.begin() + picked);
         }
     }
+    ShowTop(bricks, picked);
     if (picked == 0) TryEndGame();
 }
 
@@ -111,6 +130,7 @@ void MainCharacter::DropFiveBricks() {
         bricks.pop_back();
         --picked;
     }
+    ShowTop(bricks, picked);
 }
 
 }  // namespace qb

@@ -83,6 +83,36 @@ TEST_F(BrickStackTest, SpendingABrickHidesTheTopCopyAndKeepsItInTheScene) {
     EXPECT_TRUE(top);
 }
 
+/// Which carried bricks are drawn see-through, bottom up.
+std::vector<bool> SeeThrough(const MainCharacter& r) {
+    std::vector<bool> out;
+    for (int i = 0; i < r.picked && static_cast<size_t>(i) < r.bricks.size(); ++i)
+        out.push_back(r.bricks[static_cast<size_t>(i)]->GetComponent<Renderer>()->SeeThrough());
+    return out;
+}
+
+TEST_F(BrickStackTest, BricksAboveTheHeadAreSeeThroughButTheTopOneWhateverTheStackDoes) {
+    MainCharacter& r = Ready();
+    Carry(6);
+    EXPECT_EQ(SeeThrough(r), std::vector<bool>(6, false)) << "all below the head";
+    Carry(3);
+    EXPECT_EQ(SeeThrough(r),
+              (std::vector<bool>{false, false, false, false, false, false, true, true, false}));
+    r.DeleteBrick();
+    EXPECT_EQ(SeeThrough(r), (std::vector<bool>{false, false, false, false, false, false, true, false}))
+        << "spent from the top: the new top shows";
+    Carry(4);
+    r.DropFiveBricks();
+    EXPECT_EQ(SeeThrough(r), std::vector<bool>(3, false)) << "knocked off from the top";
+    Carry(6);
+    std::vector<Ref<GameObject>> carried = r.bricks;
+    r.DropBricks();
+    for (const Ref<GameObject>& b : carried) {
+        ASSERT_TRUE(b);
+        EXPECT_FALSE(b->GetComponent<Renderer>()->SeeThrough()) << "released bricks fly solid";
+    }
+}
+
 struct HitCase {
     int carried;
     int left;
@@ -153,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Heading, BrickStackDropTest, ::testing::Values(0.0f, 90
 // After the desktop hit key has knocked off everything, the runner lives on and picks up again.
 struct RestartCase {
     const char* name;
-    int carried;   // when the hit comes
-    float wait;    // from the hit to the next pick-up: the knocked-off base brick is gone after 1.2 s
+    int carried;  // when the hit comes
+    float wait;   // from the hit to the next pick-up: the knocked-off base brick is gone after 1.2 s
 };
 
 class BrickStackRestartTest : public StackTest, public ::testing::WithParamInterface<RestartCase> {};
@@ -183,14 +213,17 @@ TEST_P(BrickStackRestartTest, APickUpAfterTheWholeStackWasKnockedOffStartsANewSt
         MeshRenderer* look = base.GetComponent<MeshRenderer>();
         ASSERT_NE(look, nullptr);
         EXPECT_EQ(look->Materials().at(0)->Path(), "Material/Bricks/Ice") << "brick skin 3, ice";
-        EXPECT_NEAR(r.bricks[1]->GetTransform().Position().y - base.GetTransform().Position().y, 0.076874994f, 1e-6f);
+        EXPECT_NEAR(r.bricks[1]->GetTransform().Position().y - base.GetTransform().Position().y, 0.076874994f,
+                    1e-6f);
         knockedOff = r.bricks[0];
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hits, BrickStackRestartTest,
-                         ::testing::Values(RestartCase{"EmptyHandedAtOnce", 0, 0}, RestartCase{"EmptyHandedLater", 0, 1.5f},
-                                           RestartCase{"ThreeBricksAtOnce", 3, 0}, RestartCase{"ThreeBricksLater", 3, 1.5f}),
+                         ::testing::Values(RestartCase{"EmptyHandedAtOnce", 0, 0},
+                                           RestartCase{"EmptyHandedLater", 0, 1.5f},
+                                           RestartCase{"ThreeBricksAtOnce", 3, 0},
+                                           RestartCase{"ThreeBricksLater", 3, 1.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BrickStackTest, APickUpAfterTheSkinWasChosenAgainUsesTheChosenSkinObjectItself) {

@@ -38,9 +38,9 @@ float Wobble(int a, int b) {
 
 std::vector<SubMesh> Classic(V3 s) {
     std::vector<SubMesh> m{Part(BRICK_TINT)};
-    const bool brick = IsBrick(s);
-    const int nx = brick ? 4 : 3, nz = brick ? 2 : Cells(s.z, 0.3f);
-    const float studH = brick ? 0.016f : 0.035f;
+    const bool brick = IsBrick(s), rail = s.x < 0.12f;
+    const int nx = rail ? 1 : brick ? 4 : 3, nz = rail ? 2 : brick ? 2 : Cells(s.z, 0.3f);
+    const float studH = brick ? 0.02f : 0.04f;
     const float px = s.x / static_cast<float>(nx), pz = s.z / static_cast<float>(nz);
     const float r = 0.3f * std::min(px, pz), top = s.y / 2 - studH;
     const float body = s.y - studH;
@@ -49,8 +49,12 @@ std::vector<SubMesh> Classic(V3 s) {
         for (int k = 0; k < nz; ++k) {
             float x = -s.x / 2 + px * (static_cast<float>(i) + 0.5f),
                   z = -s.z / 2 + pz * (static_cast<float>(k) + 0.5f);
-            Lathe(m[0], At(x, top - 0.002f, z), {{r, 0}, {r, studH + 0.002f}, {0, studH + 0.002f}},
-                  brick ? 6 : 8, 70);
+            // A chamfered rim catches the light, so a stud reads as a bump on its plate of one colour.
+            const float h = studH + 0.002f;
+            if (brick)
+                Lathe(m[0], At(x, top - 0.002f, z), {{r, 0}, {r, h}, {0, h}}, 6, 70);
+            else
+                Lathe(m[0], At(x, top - 0.002f, z), {{r, 0}, {r, h * 0.7f}, {r * 0.75f, h}, {0, h}}, 10, 30);
         }
     return m;
 }
@@ -178,7 +182,9 @@ std::vector<SubMesh> Grass(V3 s) {
 
 std::vector<SubMesh> Candy(V3 s) {
     std::vector<SubMesh> m{Part(B_CANDY), Part(B_CANDY_STRIPE)};
-    const float e = 0.003f, bevel = std::min(s.y, s.z) * 0.25f;
+    const float bevel = std::min(s.y, s.z) * 0.25f;
+    // Too short a bar for a stripe (a ladder's rail) fills its box with the bar alone.
+    const float e = s.x > 0.12f ? 0.003f : 0;
     Box(m[0], Xf{}, {s.x, s.y - 2 * e, s.z - 2 * e}, bevel);
     // Slanted stripes wrapped round the bar, a little proud of it.
     const int n = Cells(s.x, 0.075f);
@@ -221,6 +227,37 @@ std::vector<SubMesh> Diamond(V3 s) {
     return m;
 }
 
+/// Adds `from`'s shapes to `to`, moved by `offset`.
+void Append(SubMesh& to, const SubMesh& from, V3 offset) {
+    const auto base = static_cast<uint32_t>(to.vertices.size());
+    for (Vertex v : from.vertices) {
+        v.position = v.position + offset;
+        to.vertices.push_back(v);
+    }
+    for (uint32_t i : from.indices) to.indices.push_back(base + i);
+}
+
+/// A ladder rung: two rails of the skin at the ends and a round bar of its first material across.
+std::vector<SubMesh> Ladder(const std::function<std::vector<SubMesh>(V3)>& skin, V3 s) {
+    const float railW = 0.09f;
+    std::vector<SubMesh> rail = skin({railW, s.y, s.z});
+    std::vector<SubMesh> m;
+    for (const SubMesh& p : rail) {
+        m.push_back(p);
+        m.back().vertices.clear();
+        m.back().indices.clear();
+        for (float side : {-1.f, 1.f}) Append(m.back(), p, {side * (s.x - railW) / 2, 0, 0});
+    }
+    const float r = s.y * 0.32f;
+    Cylinder(m[0], At(0, 0, 0) * Xf::RotZ(90), r, s.x - 2 * railW + 0.01f, 10);
+    // A second material the rails had no room for (candy's stripes) rings the rung.
+    for (size_t i = 1; i < m.size(); ++i)
+        if (m[i].indices.empty())
+            for (float x : {-0.2f, 0.0f, 0.2f})
+                Cylinder(m[i], At(x, 0, 0) * Xf::RotZ(90), r * 1.12f, 0.05f, 10);
+    return m;
+}
+
 }  // namespace
 
 std::vector<Model> Bricks() {
@@ -231,7 +268,9 @@ std::vector<Model> Bricks() {
     std::vector<Model> out;
     for (int k = 0; k < 9; ++k)
         for (const auto& [name, size] : pieces)
-            out.push_back({"Models/Bricks/" + std::string(name) + std::to_string(k), skins[k](size)});
+            out.push_back({"Models/Bricks/" + std::string(name) + std::to_string(k),
+                           size.x == LADDER_SIZE.x && size.z == LADDER_SIZE.z ? Ladder(skins[k], size)
+                                                                              : skins[k](size)});
     return out;
 }
 

@@ -81,6 +81,24 @@ bool WriteGltf(const Model& model, const std::string& file, std::string& error) 
         view = AddView(g, uv.data(), uv.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER);
         prim.attributes["TEXCOORD_0"] =
             AddAccessor(g, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, n);
+        if (!model.joints.empty()) {
+            std::vector<uint8_t> joints;
+            std::vector<float> weights;
+            for (const Vertex& v : part.vertices) {
+                if (v.joint >= model.joints.size()) {
+                    error = model.path + ": sub-mesh '" + part.name + "' follows a joint it does not have";
+                    return false;
+                }
+                joints.insert(joints.end(), {v.joint, 0, 0, 0});
+                weights.insert(weights.end(), {1, 0, 0, 0});
+            }
+            view = AddView(g, joints.data(), joints.size(), TINYGLTF_TARGET_ARRAY_BUFFER);
+            prim.attributes["JOINTS_0"] =
+                AddAccessor(g, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, n);
+            view = AddView(g, weights.data(), weights.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER);
+            prim.attributes["WEIGHTS_0"] =
+                AddAccessor(g, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, n);
+        }
 
         // The mirror turns every triangle inside out; swapping two corners turns it back.
         std::vector<uint32_t> idx = part.indices;
@@ -113,6 +131,36 @@ bool WriteGltf(const Model& model, const std::string& file, std::string& error) 
     g.nodes.push_back(node);
     tinygltf::Scene scene;
     scene.nodes = {0};
+    if (!model.joints.empty()) {
+        // Joint k is node k + 1; each stands at its pivot, relative to its parent's, unturned.
+        tinygltf::Skin skin;
+        std::vector<float> inverseBinds;
+        for (size_t k = 0; k < model.joints.size(); ++k) {
+            const Joint& j = model.joints[k];
+            if (j.parent >= static_cast<int>(k)) {
+                error = model.path + ": joint '" + j.name + "' comes before its parent";
+                return false;
+            }
+            const V3 base = j.parent < 0 ? V3{} : model.joints[static_cast<size_t>(j.parent)].pivot;
+            tinygltf::Node jn;
+            jn.name = j.name;
+            jn.translation = {-(j.pivot.x - base.x), j.pivot.y - base.y, j.pivot.z - base.z};
+            const int index = static_cast<int>(g.nodes.size());
+            g.nodes.push_back(jn);
+            if (j.parent < 0)
+                scene.nodes.push_back(index);
+            else
+                g.nodes[static_cast<size_t>(j.parent) + 1].children.push_back(index);
+            skin.joints.push_back(index);
+            const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, j.pivot.x, -j.pivot.y, -j.pivot.z, 1};
+            inverseBinds.insert(inverseBinds.end(), m, m + 16);
+        }
+        const int view = AddView(g, inverseBinds.data(), inverseBinds.size() * 4, 0);
+        skin.inverseBindMatrices =
+            AddAccessor(g, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, model.joints.size());
+        g.skins.push_back(skin);
+        g.nodes[0].skin = 0;
+    }
     g.scenes.push_back(scene);
     g.defaultScene = 0;
 

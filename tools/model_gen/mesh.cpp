@@ -102,7 +102,7 @@ Surface::~Surface() {
             V2 uv = ax >= ay && ax >= az ? V2{p.z, -p.y} : ay >= az ? V2{p.x, -p.z} : V2{p.x, -p.y};
             auto k = std::tuple{key(p), key(n * 1e-1f), key(V3{uv.x, uv.y, 0})};
             auto [it, added] = shared.emplace(k, static_cast<uint32_t>(into_.vertices.size()));
-            if (added) into_.vertices.push_back({p, n, uv});
+            if (added) into_.vertices.push_back({p, n, uv, into_.joint});
             into_.indices.push_back(it->second);
         }
     }

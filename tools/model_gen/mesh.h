@@ -55,6 +55,7 @@ struct Xf {
 struct Vertex {
     V3 position, normal;
     V2 uv;
+    uint8_t joint = 0;  // the joint of the model's skeleton it follows (0, the root, when it has one)
 };
 
 /// One sub-mesh: drawn with one material slot.
@@ -63,6 +64,8 @@ struct SubMesh {
     std::array<float, 4> color{0.8f, 0.8f, 0.8f, 1};  // the fallback colour written into the file
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
+    /// The joint that the shapes added from now on follow.
+    uint8_t joint = 0;
 
     size_t Triangles() const { return indices.size() / 3; }
 };

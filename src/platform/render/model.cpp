@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "platform/core/engine.h"
@@ -246,6 +247,48 @@ int Attribute(const tinygltf::Primitive& p, const char* name) {
     return it == p.attributes.end() ? -1 : it->second;
 }
 
+/// Each vertex's heaviest joint of JOINTS_0 by WEIGHTS_0, as 1 + its index in the skin.
+bool ReadJoints(const tinygltf::Model& model, const tinygltf::Primitive& p, size_t jointCount,
+                const std::string& where, SubMesh& out, std::string& error) {
+    const int joints = Attribute(p, "JOINTS_0"), weights = Attribute(p, "WEIGHTS_0");
+    if (joints < 0 || weights < 0) {
+        error = where + ": a skinned mesh needs JOINTS_0 and WEIGHTS_0";
+        return false;
+    }
+    View j, w;
+    if (!ReadAccessor(model, joints, TINYGLTF_TYPE_VEC4,
+                      {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+                      where + ": JOINTS_0", j, error) ||
+        !ReadAccessor(model, weights, TINYGLTF_TYPE_VEC4,
+                      {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                       TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+                      where + ": WEIGHTS_0", w, error))
+        return false;
+    if (j.count != out.vertices.size() || w.count != out.vertices.size()) {
+        error = where + ": JOINTS_0, WEIGHTS_0 and POSITION differ in count";
+        return false;
+    }
+    for (size_t i = 0; i < j.count; ++i) {
+        int best = 0;
+        for (int c = 1; c < 4; ++c)
+            if (ReadFloat(w, i, c) > ReadFloat(w, i, best)) best = c;
+        const unsigned char* at = j.data + i * j.stride;
+        uint32_t joint = at[best];
+        if (j.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+            uint16_t wide;
+            std::memcpy(&wide, at + 2 * best, 2);
+            joint = wide;
+        }
+        if (joint >= jointCount) {
+            error = where + ": joint " + std::to_string(joint) + " out of range (" +
+                    std::to_string(jointCount) + " joints)";
+            return false;
+        }
+        out.vertices[i].joint = static_cast<float>(joint + 1);
+    }
+    return true;
+}
+
 bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& p, const GltfMatrix& world,
                    const std::string& where, SubMesh& out, std::string& error) {
     const int position = Attribute(p, "POSITION"), normal = Attribute(p, "NORMAL");
@@ -342,8 +385,15 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& p, c
     return true;
 }
 
+/// What the walk learns of the nodes: each one's pose in the scene and its parent.
+struct Walked {
+    std::map<int, GltfMatrix> world;
+    std::map<int, int> parent;
+    int skin = -1;  // the first skin a mesh node uses
+};
+
 bool WalkNode(const tinygltf::Model& model, int index, const GltfMatrix& parent, std::set<int>& path,
-              std::vector<SubMesh>& out, std::string& error) {
+              std::vector<SubMesh>& out, Walked& walked, std::string& error) {
     if (index < 0 || static_cast<size_t>(index) >= model.nodes.size()) {
         error = "node " + std::to_string(index) + ": no such node";
         return false;
@@ -354,6 +404,19 @@ bool WalkNode(const tinygltf::Model& model, int index, const GltfMatrix& parent,
     }
     const tinygltf::Node& node = model.nodes[static_cast<size_t>(index)];
     const GltfMatrix world = Multiply(parent, NodeMatrix(node));
+    walked.world[index] = world;
+    for (int child : node.children) walked.parent[child] = index;
+    if (node.skin >= 0) {
+        if (static_cast<size_t>(node.skin) >= model.skins.size()) {
+            error = "node " + std::to_string(index) + ": no such skin";
+            return false;
+        }
+        if (walked.skin >= 0 && walked.skin != node.skin) {
+            error = "node " + std::to_string(index) + ": a model has one skin";
+            return false;
+        }
+        walked.skin = node.skin;
+    }
     if (node.mesh >= 0) {
         if (static_cast<size_t>(node.mesh) >= model.meshes.size()) {
             error = "node " + std::to_string(index) + ": no such mesh";
@@ -366,11 +429,15 @@ bool WalkNode(const tinygltf::Model& model, int index, const GltfMatrix& parent,
             SubMesh sub;
             const std::string where = "mesh " + std::to_string(node.mesh) + " primitive " + std::to_string(k);
             if (!ReadPrimitive(model, p, world, where, sub, error)) return false;
+            if (node.skin >= 0 &&
+                !ReadJoints(model, p, model.skins[static_cast<size_t>(node.skin)].joints.size(), where, sub,
+                            error))
+                return false;
             out.push_back(std::move(sub));
         }
     }
     for (int child : node.children)
-        if (!WalkNode(model, child, world, path, out, error)) return false;
+        if (!WalkNode(model, child, world, path, out, walked, error)) return false;
     path.erase(index);
     return true;
 }
@@ -396,6 +463,55 @@ bool KeepNoImage(tinygltf::Image*, const int, std::string*, std::string*, int, i
     return true;
 }
 
+/// A glTF pose in the engine's convention: X turns over on both sides.
+Mat4 EngineMatrix(const GltfMatrix& g) {
+    Mat4 m;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            m.At(r, c) = static_cast<float>(g[c * 4 + r] * ((r == 0) != (c == 0) ? -1 : 1));
+    return m;
+}
+
+/// The skin's joints with their rest poses, parents first; false when a joint is not in the scene or
+/// comes after a joint below it.
+bool ReadSkin(const tinygltf::Model& model, const Walked& walked, std::vector<ModelJoint>& out,
+              std::string& error) {
+    const tinygltf::Skin& skin = model.skins[static_cast<size_t>(walked.skin)];
+    if (skin.joints.size() > Model::MAX_JOINTS) {
+        error = "skin " + std::to_string(walked.skin) + ": more than " + std::to_string(Model::MAX_JOINTS) +
+                " joints";
+        return false;
+    }
+    for (size_t k = 0; k < skin.joints.size(); ++k) {
+        const int node = skin.joints[k];
+        auto world = walked.world.find(node);
+        if (world == walked.world.end()) {
+            error = "skin " + std::to_string(walked.skin) + ": joint node " + std::to_string(node) +
+                    " is not in the scene";
+            return false;
+        }
+        ModelJoint j;
+        j.name = model.nodes[static_cast<size_t>(node)].name;
+        j.rest = EngineMatrix(world->second);
+        // The nearest ancestor that is a joint, which must come earlier.
+        for (auto up = walked.parent.find(node); up != walked.parent.end();
+             up = walked.parent.find(up->second)) {
+            auto at = std::find(skin.joints.begin(), skin.joints.end(), up->second);
+            if (at == skin.joints.end()) continue;
+            j.parent = static_cast<int>(at - skin.joints.begin());
+            break;
+        }
+        if (j.parent >= static_cast<int>(k)) {
+            error = "skin " + std::to_string(walked.skin) + ": joint " + std::to_string(k) +
+                    " comes before its parent";
+            return false;
+        }
+        j.local = j.parent < 0 ? j.rest : out[static_cast<size_t>(j.parent)].rest.RigidInverse() * j.rest;
+        out.push_back(std::move(j));
+    }
+    return true;
+}
+
 std::string FirstLine(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text.substr(0, text.find('\n'));
@@ -403,8 +519,11 @@ std::string FirstLine(std::string text) {
 
 }  // namespace
 
-Model::Model(std::string name, std::vector<SubMesh> subMeshes)
-    : name_(std::move(name)), subMeshes_(std::move(subMeshes)), serial_(nextSerial++) {
+Model::Model(std::string name, std::vector<SubMesh> subMeshes, std::vector<ModelJoint> joints)
+    : name_(std::move(name)),
+      subMeshes_(std::move(subMeshes)),
+      joints_(std::move(joints)),
+      serial_(nextSerial++) {
     bool first = true;
     for (const SubMesh& s : subMeshes_)
         for (const MeshVertex& v : s.vertices) {
@@ -452,14 +571,17 @@ ModelPtr Model::FromGltf(std::string name, std::string_view gltf, std::string& e
     }
     std::vector<SubMesh> subMeshes;
     std::set<int> path;
+    Walked walked;
     const GltfMatrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int node : model.scenes[static_cast<size_t>(scene)].nodes)
-        if (!WalkNode(model, node, identity, path, subMeshes, error)) return nullptr;
+        if (!WalkNode(model, node, identity, path, subMeshes, walked, error)) return nullptr;
     if (subMeshes.empty()) {
         error = "no triangles";
         return nullptr;
     }
-    return std::make_shared<const Model>(std::move(name), std::move(subMeshes));
+    std::vector<ModelJoint> joints;
+    if (walked.skin >= 0 && !ReadSkin(model, walked, joints, error)) return nullptr;
+    return std::make_shared<const Model>(std::move(name), std::move(subMeshes), std::move(joints));
 }
 
 }  // namespace qb

@@ -18,6 +18,7 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
     if (frame.environment) last_.environment = *frame.environment;
     // Records are overwritten in place so a steady scene allocates nothing per frame.
     last_.draws.resize(frame.items.size());
+    last_.poses.clear();
     for (size_t i = 0; i < frame.items.size(); ++i) {
         const DrawItem& in = frame.items[i];
         DrawRecord& out = last_.draws[i];
@@ -27,6 +28,12 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
         out.mesh.assign(in.mesh);
         out.world = in.world;
         out.materials.assign(in.materials.begin(), in.materials.end());
+        out.pose = -1;
+        if (in.pose) {
+            out.pose = static_cast<int>(last_.poses.size());
+            last_.poses.push_back(*in.pose);
+        }
+        out.seeThrough = in.seeThrough;
     }
     last_.particles.assign(frame.particles.begin(), frame.particles.end());
     last_.particleBatches.clear();
@@ -42,7 +49,8 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
 RenderFrame FrameRecord::View(std::vector<DrawItem>& items) const {
     items.clear();
     for (const DrawRecord& d : draws)
-        items.push_back({d.renderer, d.object, d.kind, d.mesh, d.world, d.materials});
+        items.push_back({d.renderer, d.object, d.kind, d.mesh, d.world, d.materials,
+                         d.pose >= 0 ? &poses[static_cast<size_t>(d.pose)] : nullptr, d.seeThrough});
     RenderFrame f;
     f.frame = frame;
     f.time = time;

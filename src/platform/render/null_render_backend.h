@@ -19,6 +19,8 @@ struct DrawRecord {
     std::string mesh;
     Mat4 world;
     std::vector<MaterialPtr> materials;
+    int pose = -1;  // in the frame's `poses`; -1 for none
+    bool seeThrough = false;
 
     Vec3 Position() const { return world.Translation(); }
     /// The path of the material in `slot`; empty for none.
@@ -34,6 +36,7 @@ struct FrameRecord {
     /// Their batches point into `particleBatches`, so a copied record must not outlive the original.
     std::vector<ParticleDraw> particles;
     std::vector<ParticleBatch> particleBatches;
+    std::vector<AnimatorPose> poses;
 
     /// The recorded frame as a back end takes it, to draw it again (a capture between frames);
     /// `items` holds its draw items and must live as long as the result is used.

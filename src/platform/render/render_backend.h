@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/anim/animator.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/render/mat4.h"
@@ -57,6 +58,10 @@ struct DrawItem {
     /// One per sub-mesh; an entry may be null (a path that named nothing), drawn as the back end's
     /// fallback.
     std::span<const MaterialPtr> materials;
+    /// A posed renderer's pose, from the animator on its object or above it; null: the rest pose.
+    const AnimatorPose* pose = nullptr;
+    /// Drawn with every other pixel left out (Renderer::SetSeeThrough).
+    bool seeThrough = false;
 };
 
 /// Particles born together (one burst or Emit call).

@@ -99,7 +99,8 @@ ModelPtr RenderSystem::LoadModel(std::string_view name) {
 void RenderSystem::Add(Renderer& r) {
     if (r.renderSlot_ >= 0) return;
     r.renderSlot_ = static_cast<int>(renderers_.size());
-    renderers_.push_back({&r, 0, {}});
+    const bool posed = r.Kind() == RendererKind::SkinnedMesh || r.mesh.starts_with("Models/Characters/");
+    renderers_.push_back({&r, 0, {}, posed});
 }
 
 void RenderSystem::Remove(Renderer& r) {
@@ -175,6 +176,8 @@ void RenderSystem::Render() {
     if (holes_ > 0) CloseHoles();
 
     items_.clear();
+    poses_.clear();
+    posedItems_.clear();
     for (RendererEntry& e : renderers_) {
         const Transform& t = e.renderer->GetTransform();
         if (t.ChangeCount() != e.seenChange) {
@@ -183,8 +186,16 @@ void RenderSystem::Render() {
         }
         const std::vector<MaterialPtr>& materials = e.renderer->Materials();
         items_.push_back({e.renderer->Id(), e.renderer->GetGameObject().Id(), e.renderer->Kind(),
-                          e.renderer->mesh, e.world, materials});
+                          e.renderer->mesh, e.world, materials, nullptr, e.renderer->SeeThrough()});
+        if (e.posed)
+            if (const Animator* a = e.renderer->GetGameObject().GetComponentInParent<Animator>()) {
+                poses_.push_back(a->Pose());
+                posedItems_.push_back(items_.size() - 1);
+            }
     }
+
+    // The poses are all in place now, so the pointers cannot move under the back end.
+    for (size_t k = 0; k < posedItems_.size(); ++k) items_[posedItems_[k]].pose = &poses_[k];
 
     particles_.clear();
     particleBatches_.clear();

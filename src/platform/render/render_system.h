@@ -77,6 +77,9 @@ private:
         Renderer* renderer;  // null for a renderer that left; the slot is closed at the next frame
         uint64_t seenChange = 0;
         Mat4 world;
+        // Posed by the animator above it: a skinned mesh, or a character's model (a crown worn on a
+        // head), as the renderer was when it joined.
+        bool posed = false;
     };
     struct MaterialEntry {
         MaterialPtr material;
@@ -114,6 +117,8 @@ private:
 
     // Reused every frame.
     std::vector<DrawItem> items_;
+    std::vector<AnimatorPose> poses_;  // of the posed items, in order
+    std::vector<size_t> posedItems_;
     std::vector<ParticleDraw> particles_;
     std::vector<ParticleBatch> particleBatches_;
     std::vector<size_t> particleBatchStarts_;

@@ -27,13 +27,19 @@ public:
     /// Puts `material` in slot `index`; false, changing nothing, when the list has no such slot.
     bool SetMaterial(size_t index, MaterialPtr material);
 
+    /// Drawn with every other pixel left out, so what lies behind shows through however many of
+    /// these overlap (the upper part of a carried stack over the road ahead). Only drawn, never saved.
+    void SetSeeThrough(bool on) { seeThrough_ = on; }
+    bool SeeThrough() const { return seeThrough_; }
+
     void OnEnable() override;
     void OnDisable() override;
 
 protected:
     explicit Renderer(RendererKind kind) : kind_(kind) {}
     // A copy is a new renderer: it takes the mesh and materials, not the place in the render system.
-    Renderer(const Renderer& o) : Component(o), mesh(o.mesh), kind_(o.kind_), materials_(o.materials_) {}
+    Renderer(const Renderer& o)
+        : Component(o), mesh(o.mesh), kind_(o.kind_), materials_(o.materials_), seeThrough_(o.seeThrough_) {}
 
     template <class T>
     static void ReflectRenderer(TypeBuilder<T>& b) {
@@ -47,6 +53,7 @@ private:
     RendererKind kind_;
     std::vector<MaterialPtr> materials_;
     int renderSlot_ = -1;
+    bool seeThrough_ = false;
 };
 
 }  // namespace qb

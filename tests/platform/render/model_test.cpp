@@ -12,6 +12,7 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
+#include "platform/render/pose.h"
 #include "support/harness.h"
 
 namespace qb {
@@ -153,6 +154,69 @@ TEST(Model, AGltfFileIsReadIntoEngineSpaceWithItsSubMeshesInWalkOrder) {
     EXPECT_EQ(Model::Load("Cube"), Model::BuiltIn("Cube"));
 }
 
+/// Two triangles: the first follows joint 0 ("Hips", at (1, 0, 0) in glTF space), the second joint 1
+/// ("Arm", 2 above it); one vertex of the second leans on both, more on the arm.
+GltfBuilder Skinned() {
+    GltfBuilder b;
+    tinygltf::Primitive& p = b.AddTriangleMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 2, 0, 2, 2, 0, 1, 3, 0}, {});
+    const uint8_t joints[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
+    p.attributes["JOINTS_0"] =
+        b.AddAccessor(joints, sizeof joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, 6);
+    p.attributes["WEIGHTS_0"] = b.AddFloats(
+        {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0.3f, 0.7f, 0, 0}, TINYGLTF_TYPE_VEC4);
+    const int mesh = b.AddNode(0);
+    b.model.nodes[static_cast<size_t>(mesh)].skin = 0;
+    const int hips = b.AddNode(-1, {1, 0, 0});
+    const int arm = b.AddNode(-1, {0, 2, 0});
+    b.model.nodes[static_cast<size_t>(hips)].name = "Hips";
+    b.model.nodes[static_cast<size_t>(arm)].name = "Arm";
+    b.model.nodes[static_cast<size_t>(hips)].children.push_back(arm);
+    b.model.scenes[0].nodes = {mesh, hips};
+    tinygltf::Skin skin;
+    skin.joints = {hips, arm};
+    b.model.skins.push_back(skin);
+    return b;
+}
+
+TEST(Model, ASkinsVerticesFollowTheirHeaviestJointAndClipsTurnThemAboutItsPivot) {
+    test::Harness h;
+    h.AddResource("Models/Skinned.gltf", Skinned().Text());
+    std::string error;
+    ModelPtr m = Model::Load("Models/Skinned", error);
+    ASSERT_NE(m, nullptr) << error;
+    ASSERT_EQ(m->Joints().size(), 2u);
+    EXPECT_EQ(m->Joints()[0].name, "Hips");
+    EXPECT_EQ(m->Joints()[0].parent, -1);
+    EXPECT_EQ(m->Joints()[1].parent, 0);
+    EXPECT_EQ(m->Joints()[1].rest.Translation(), (Vec3{-1, 2, 0})) << "mirrored into engine space";
+    const SubMesh& s = m->SubMeshes()[0];
+    const float want[] = {1, 1, 1, 2, 2, 2};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(s.vertices[i].joint, want[i]) << "vertex " << i;
+
+    // The arm turned a quarter about z: its pivot stays, a point beside it goes round it; the hips
+    // and what follows them do not move.
+    auto clip =
+        Clip::Parse(R"({"curves": [{"path": "Arm", "property": "rotation.z", "keys": [[0, 0], [1, 90]]},
+                                            {"path": "Nobody", "property": "rotation.x", "keys": [[0, 45]]}]})",
+                    "Wave");
+    ASSERT_NE(clip, nullptr);
+    JointMatrices joints;
+    ASSERT_EQ(PoseJoints(*m, {clip, 1}, joints), 3u);
+    EXPECT_EQ(joints[0], Mat4::Identity());
+    EXPECT_EQ(joints[1], Mat4::Identity());
+    const Vec3 pivot{-1, 2, 0};
+    auto near = [](Vec3 a, Vec3 b) { return (a - b).Length() < 1e-4f; };
+    EXPECT_TRUE(near(joints[2].TransformPoint(pivot), pivot));
+    const Vec3 beside = joints[2].TransformPoint(pivot + Vec3{1, 0, 0});
+    EXPECT_TRUE(near(beside - pivot, Quat::Euler(0, 0, 90) * Vec3{1, 0, 0}));
+    // Half way through a blend from the rest pose, half the turn.
+    ASSERT_EQ(PoseJoints(*m, {clip, 1, clip, 0, 0.5f}, joints), 3u);
+    EXPECT_TRUE(
+        near(joints[2].TransformPoint(pivot + Vec3{1, 0, 0}) - pivot, Quat::Euler(0, 0, 45) * Vec3{1, 0, 0}));
+    PoseJoints(*m, {}, joints);
+    EXPECT_EQ(joints[2], Mat4::Identity()) << "no clip: the rest pose";
+}
+
 TEST(Model, AMissingOrMalformedFileIsRefusedWithItsReason) {
     struct Case {
         const char* name;
@@ -198,6 +262,34 @@ TEST(Model, AMissingOrMalformedFileIsRefusedWithItsReason) {
         {"points",
          triangle([](GltfBuilder& b) { b.model.meshes[0].primitives[0].mode = TINYGLTF_MODE_POINTS; }),
          "no triangles"},
+        {"noJoints",
+         [] {
+             GltfBuilder b = Skinned();
+             b.model.meshes[0].primitives[0].attributes.erase("JOINTS_0");
+             return b.Text();
+         },
+         "a skinned mesh needs JOINTS_0 and WEIGHTS_0"},
+        {"jointPastSkin",
+         [] {
+             GltfBuilder b = Skinned();
+             b.model.skins[0].joints.pop_back();
+             return b.Text();
+         },
+         "joint 1 out of range (1 joints)"},
+        {"jointOffScene",
+         [] {
+             GltfBuilder b = Skinned();
+             b.model.scenes[0].nodes.pop_back();
+             return b.Text();
+         },
+         "is not in the scene"},
+        {"childFirst",
+         [] {
+             GltfBuilder b = Skinned();
+             std::swap(b.model.skins[0].joints[0], b.model.skins[0].joints[1]);
+             return b.Text();
+         },
+         "comes before its parent"},
     };
     test::Harness h;
     for (const Case& c : cases) {

@@ -200,6 +200,9 @@ const GlRenderer::GpuModel* GlRenderer::Upload(const ModelPtr& model) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, joint)));
     // The instance attributes are pointed into the frame's instance buffer at each draw.
     for (GLuint a = 3; a <= 8; ++a) {
         glEnableVertexAttribArray(a);
@@ -293,6 +296,8 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
     std::vector<Pending>& pending = pending_;
     pending.clear();
     shadows_.clear();
+    poses_.clear();
+    poseSlots_.clear();
     const Frustum frustum(viewProjection);
     RenderSystem& render = RenderSystem::Of(Engine::Current());
     for (const DrawItem& item : frame.items) {
@@ -303,9 +308,18 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
         const Vec3 x = Column(w, 0), y = Column(w, 1), z = Column(w, 2);
         const float scale = std::max({x.Length(), y.Length(), z.Length()});
         const Vec3 centre = w.TransformPoint((model->BoundsMin() + model->BoundsMax()) * 0.5f);
-        if (!frustum.Sees(centre, (model->BoundsMax() - model->BoundsMin()).Length() * 0.5f * scale))
+        // A posed character reaches past its rest bounds (arms up, a jump).
+        const float reach = model->Joints().empty() ? 0.5f : 0.8f;
+        if (!frustum.Sees(centre, (model->BoundsMax() - model->BoundsMin()).Length() * reach * scale))
             continue;
-        if (item.kind == RendererKind::SkinnedMesh) {
+        int pose = -1;
+        if (!model->Joints().empty()) {
+            pose = static_cast<int>(poses_.size());
+            poses_.emplace_back();
+            poseSlots_.push_back(PoseJoints(*model, item.pose ? *item.pose : AnimatorPose{}, poses_.back()));
+        }
+        // Only what stands on its own feet casts one: not a cape or a crown worn over a character.
+        if (item.kind == RendererKind::SkinnedMesh && model->BoundsMin().y < 0.05f) {
             // Under the model's feet, as wide as it is.
             const Vec3 lo = model->BoundsMin(), hi = model->BoundsMax();
             const Vec3 feet = w.TransformPoint({(lo.x + hi.x) * 0.5f, lo.y, (lo.z + hi.z) * 0.5f});
@@ -330,7 +344,8 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
         for (size_t part = 0; part < model->SubMeshes().size(); ++part) {
             const MaterialPtr material = part < item.materials.size() ? item.materials[part] : nullptr;
             const SubMesh& sub = model->SubMeshes()[part];
-            Batch b{gpu, static_cast<int>(part), 0, det < 0, false, FALLBACK_GREY, whiteTexture_};
+            Batch b{gpu,           static_cast<int>(part), 0,    det < 0,        false,
+                    FALLBACK_GREY, whiteTexture_,          pose, item.seeThrough};
             if (material) {
                 b.material = material->Serial();
                 b.color = material->GetColor();
@@ -345,7 +360,7 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
     }
     // One draw per model, sub-mesh, material and facing; the opaque ones first.
     auto key = [](const Batch& b) {
-        return std::tuple(b.transparent, b.gpu, b.part, b.material, b.mirrored);
+        return std::tuple(b.transparent, b.gpu, b.part, b.material, b.mirrored, b.seeThrough, b.pose);
     };
     std::stable_sort(pending.begin(), pending.end(),
                      [&](const Pending& a, const Pending& b) { return key(a.batch) < key(b.batch); });
@@ -369,6 +384,11 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
     glUniform1f(Uniform(meshProgram_, "uInset"), INSET);
     glUniform1i(Uniform(meshProgram_, "uTexture"), 0);
     SetLighting(meshProgram_, frame, frame.camera->world.Translation());
+    // Slot 0 stays the identity: what follows no joint never moves.
+    const GLint jointsAt = Uniform(meshProgram_, "uJoints");
+    glUniformMatrix4fv(jointsAt, 1, GL_FALSE, Mat4::Identity().m);
+    int posed = -1;
+    const GLint seeThroughAt = Uniform(meshProgram_, "uSeeThrough");
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -398,6 +418,12 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
             glVertexAttribPointer(6 + a, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<const void*>(base + offsetof(Instance, normal) + a * 12));
         glUniform4f(Uniform(meshProgram_, "uColor"), b.color.r, b.color.g, b.color.b, b.color.a);
+        glUniform1f(seeThroughAt, b.seeThrough ? 1.0f : 0.0f);
+        if (b.pose >= 0 && b.pose != posed) {
+            const auto slots = static_cast<GLsizei>(poseSlots_[static_cast<size_t>(b.pose)]);
+            glUniformMatrix4fv(jointsAt, slots, GL_FALSE, poses_[static_cast<size_t>(b.pose)][0].m);
+            posed = b.pose;
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture);
         const GpuModel::Part& part = b.gpu->parts[static_cast<size_t>(b.part)];
         glDrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT,

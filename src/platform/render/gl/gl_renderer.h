@@ -30,6 +30,7 @@
 #include "platform/render/gl/ui_pass.h"
 #include "platform/render/model.h"
 #include "platform/render/null_render_backend.h"
+#include "platform/render/pose.h"
 #include "platform/render/render_backend.h"
 
 namespace qb {
@@ -79,6 +80,8 @@ private:
         bool mirrored, transparent;
         Color color;
         unsigned texture;
+        int pose = -1;  // the item's joint matrices in poses_; -1 for a rigid model
+        bool seeThrough = false;
         size_t first = 0, count = 0;
     };
     struct Pending {
@@ -110,6 +113,8 @@ private:
     // Reused every frame.
     std::vector<Pending> pending_;
     std::vector<Batch> batches_;
+    std::vector<JointMatrices> poses_;
+    std::vector<size_t> poseSlots_;  // how many matrices of each pose are in use
     std::vector<Instance> instances_;
     std::vector<float> particleData_;
     std::vector<float> shadows_;  // centre and radius of each character's shadow

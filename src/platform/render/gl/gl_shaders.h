@@ -36,8 +36,11 @@ layout(location = 5) in vec4 aRow2;
 layout(location = 6) in vec3 aNormal0;
 layout(location = 7) in vec3 aNormal1;
 layout(location = 8) in vec3 aNormal2;
+// The joint the vertex follows: 0 none (the identity), k + 1 the model's joint k.
+layout(location = 9) in float aJoint;
 uniform mat4 uViewProjection;
 uniform float uInset;
+uniform mat4 uJoints[17];
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
@@ -45,9 +48,10 @@ void main() {
     // Every shape sinks a hair towards its origin's height, the taller the more: where a thin piece
     // lies flush on a thick one (a floor piece on the ground, a tile on a floor), the thin one's top
     // wins the depth test, while side by side neighbours of one height still meet without a seam.
-    vec4 p = vec4(aPosition.x, aPosition.y * uInset, aPosition.z, 1.0);
+    mat4 joint = uJoints[int(aJoint + 0.5)];
+    vec4 p = joint * vec4(aPosition.x, aPosition.y * uInset, aPosition.z, 1.0);
     vWorld = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
-    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * (mat3(joint) * aNormal);
     vUv = aUv;
     gl_Position = uViewProjection * vec4(vWorld, 1.0);
 }
@@ -56,11 +60,15 @@ void main() {
 inline constexpr const char* MESH_FRAGMENT = QB_GL_LIGHTING R"(
 uniform vec4 uColor;
 uniform sampler2D uTexture;
+// 1: every other pixel is left out, in a checkerboard fixed to the screen, so overlapping pieces
+// leave out the same pixels and what lies behind them shows through.
+uniform float uSeeThrough;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
 out vec4 fragColor;
 void main() {
+    if (uSeeThrough > 0.5 && mod(floor(gl_FragCoord.x) + floor(gl_FragCoord.y), 2.0) < 0.5) discard;
     vec4 base = uColor * texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
     fragColor = vec4(Fog(Shade(base.rgb, n), vWorld), base.a);
