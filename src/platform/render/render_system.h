@@ -31,6 +31,8 @@ Mat4 WorldMatrix(const Transform& t);
 
 class RenderSystem : public System {
 public:
+    static constexpr SystemSlot SLOT = SystemSlot::Render;
+    SystemSlot Slot() const override { return SLOT; }
     /// Draws with `backend`; null: the null back end.
     RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend);
     ~RenderSystem() override;
