@@ -254,6 +254,9 @@ struct WorldImpl {
     void QueueEdited();
     void MarkShapeDirty(BodyState& bs);
     void SyncCollider(ColliderState& cs);
+    /// Whether a move of the entry's transform can be left alone: a kinematic body with no Bullet
+    /// object of its own.
+    static bool MovesUnseen(const Entry& e);
     void SyncBody(BodyState& bs);
     void SyncController(ControllerState& ks);
     void Bind(ColliderState& cs, BodyState* body, bool part);

@@ -246,7 +246,7 @@ void WorldImpl::CollectMoved() {
         auto it = onTransform.find(t);
         if (it == onTransform.end()) continue;
         for (Entry* e : it->second)
-            if (e->seenCount != t->ChangeCount()) Queue(*e);
+            if (e->seenCount != t->ChangeCount() && !MovesUnseen(*e)) Queue(*e);
     }
 }
 
@@ -329,6 +329,16 @@ void WorldImpl::SyncCollider(ColliderState& cs) {
     cs.object->setWorldTransform(MakePose(c.WorldCenter(), t.Rotation()));
     world.updateSingleAabb(cs.object.get());
     if (!cs.isTrigger) WakeAround(*cs.object);
+}
+
+bool WorldImpl::MovesUnseen(const Entry& e) {
+    if (e.kind == Entry::Kind::Body) {
+        // A carried brick's body: it meets nothing, and whatever brings it into Bullet (an edit,
+        // a part joining) places it from its transform as it is then.
+        const auto& bs = static_cast<const BodyState&>(e);
+        return bs.built && !bs.inWorld && bs.kinematic && !bs.shapeDirty && bs.parts.empty();
+    }
+    return false;
 }
 
 void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
