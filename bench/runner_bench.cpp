@@ -7,12 +7,14 @@
 // Cases: just running; a finger holding the floor button with bricks to lay (the pointer-over-
 // interface test runs every frame); 100 awake dynamic boxes resting on the course; and the growth
 // cases, each printed as its ratio to the plain run at the end: the course 3 and 10 times as long,
-// 10 to 200 carried bricks, 10,000 extra static colliders beside the course.
+// 10 to 200 carried bricks, 10,000 extra static colliders beside the course. And the floor under
+// the plain run, built from its own level in the same run (BM_Floor), with the ratio of the two.
 //
 //   cmake --preset release && cmake --build build/release -j8 --target runner_bench
 //   build/release/runner_bench                      # 5 repetitions, medians and ratios
 //   build/release/runner_bench --benchmark_repetitions=1   # one run of each, as CI does
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "checked_reporter.h"
 
@@ -34,6 +36,8 @@
 #include "platform/app/headless.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/layout.h"
 #include "runner/main_character.h"
@@ -238,6 +242,119 @@ void BM_RunningFrameWithCrates(benchmark::State& state) {
 }
 BENCHMARK(BM_RunningFrameWithCrates)->Unit(benchmark::kMicrosecond)->Iterations(FRAMES);
 
+/// Stands in for an updating component in the floor's plain loop.
+struct Ticker {
+    virtual ~Ticker() = default;
+    virtual void Update() { ++ticks; }
+    int ticks = 0;
+};
+
+/// The floor under the running frame, built from the plain run's level in the same run: bare Bullet
+/// with the level's colliders as they stand (a static box each, triggers without contact response,
+/// the runner's capsule kinematic), stepped as often as the engine steps, one capsule sweep and one
+/// contact test of the capsule a frame, and a plain loop of virtual calls as long as the level's
+/// updating components.
+struct Floor {
+    static constexpr int SOLID = 1, MOVING = 2, TRIGGER = 4;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::unique_ptr<btCapsuleShape> capsuleShape;
+    btCollisionObject* capsule = nullptr;
+    std::vector<std::unique_ptr<Ticker>> tickers;
+    btVector3 at;
+    float accumulator = 0;
+
+    explicit Floor(Engine& engine) {
+        world.setForceUpdateAllAabbs(false);
+        for (GameObject* root : engine.RootObjects())
+            for (BoxCollider* box : root->GetComponentsInChildren<BoxCollider>()) {
+                if (!box->IsActiveAndEnabled()) continue;
+                const Vec3 h = box->WorldHalfExtents(), c = box->WorldCenter();
+                auto shape = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
+                shape->setMargin(std::min(shape->getMargin(), 0.005f));
+                auto o = std::make_unique<btCollisionObject>();
+                o->setCollisionShape(shape.get());
+                o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
+                int flags = btCollisionObject::CF_STATIC_OBJECT;
+                if (box->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+                o->setCollisionFlags(flags);
+                o->setActivationState(ISLAND_SLEEPING);
+                // As in the layer, the capsule pairs with triggers only; it finds solids by its tests.
+                if (box->isTrigger)
+                    world.addCollisionObject(o.get(), TRIGGER, MOVING);
+                else
+                    world.addCollisionObject(o.get(), SOLID, 0);
+                shapes.push_back(std::move(shape));
+                objects.push_back(std::move(o));
+            }
+        const CharacterController* cc =
+            MainCharacter::Instance() ? &*MainCharacter::Instance()->controller : nullptr;
+        const float radius = cc ? cc->radius : 0.25f, height = cc ? cc->height : 1.0f;
+        const Vec3 centre = cc ? cc->WorldCenter() : Vec3{0, 0.5f, 0};
+        // The layer's capsule keeps its skin's gap to the ground; touching it would make every test
+        // a penetration the layer never pays for.
+        at = btVector3(centre.x, centre.y + (cc ? cc->skinWidth.Get() : 0.02f), centre.z);
+        capsuleShape = std::make_unique<btCapsuleShape>(radius, height - 2 * radius);
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(capsuleShape.get());
+        o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        o->forceActivationState(DISABLE_DEACTIVATION);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        world.addCollisionObject(o.get(), MOVING, TRIGGER);
+        capsule = o.get();
+        objects.push_back(std::move(o));
+        for (GameObject* root : engine.RootObjects())
+            for (Component* c : root->GetComponentsInChildren<Component>())
+                if (c->Type().updates && c->IsActiveAndEnabled())
+                    tickers.push_back(std::make_unique<Ticker>());
+    }
+
+    void Frame() {
+        const btVector3 next = at + btVector3(0, 0, 3.0f / 60.0f);
+        btCollisionWorld::ClosestConvexResultCallback sweep(at, next);
+        world.convexSweepTest(capsuleShape.get(), btTransform(btQuaternion::getIdentity(), at),
+                              btTransform(btQuaternion::getIdentity(), next), sweep);
+        at = next;
+        capsule->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        world.updateSingleAabb(capsule);
+        struct Contacts : btCollisionWorld::ContactResultCallback {
+            int count = 0;
+            btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override {
+                ++count;
+                return 0;
+            }
+        } contacts;
+        world.contactTest(capsule, contacts);
+        benchmark::DoNotOptimize(contacts.count);
+        accumulator += 1.0f / 60.0f;
+        while (accumulator >= Time::fixedDeltaTime - 1e-6f) {
+            accumulator -= Time::fixedDeltaTime;
+            world.stepSimulation(Time::fixedDeltaTime, 0, Time::fixedDeltaTime);
+        }
+        for (auto& t : tickers) t->Update();
+        benchmark::ClobberMemory();
+    }
+};
+
+void BM_Floor(benchmark::State& state) {
+    Setup setup;
+    RunningLevel level(setup);
+    Floor floor(*level.engine);
+    for (auto _ : state) floor.Frame();
+    state.counters["objects"] = static_cast<double>(floor.world.getNumCollisionObjects());
+    state.counters["updating"] = static_cast<double>(floor.tickers.size());
+    // A floor with nothing in it measures nothing.
+    if (floor.world.getNumCollisionObjects() < 600 || floor.tickers.empty())
+        state.SkipWithError("the floor did not take the level's colliders and components");
+}
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->Iterations(FRAMES);
+
 /// The course `range` times as long as the plain run's (its objects with it).
 void BM_CourseLength(benchmark::State& state) {
     Setup setup;
@@ -303,6 +420,10 @@ int main(int argc, char** argv) {
         {"200 carried bricks", "BM_CarriedBricks/0", "BM_CarriedBricks/200", 1.3},
         {"10,000 extra static colliders", "BM_ExtraStaticColliders/0", "BM_ExtraStaticColliders/10000", 1.2},
     };
+    const double running = reporter.Time("BM_RunningFrame"), floor = reporter.Time("BM_Floor");
+    if (running > 0 && floor > 0)
+        std::printf("running frame %.1f us, its floor %.1f us: ratio %.2f (goal <= 2)\n", running, floor,
+                    running / floor);
     for (const Growth& g : growths) {
         const double base = reporter.Time(g.base), grown = reporter.Time(g.grown);
         if (base <= 0 || grown <= 0) continue;
