@@ -16,9 +16,9 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
     if (frame.camera) last_.camera = *frame.camera;
     last_.environment.reset();
     if (frame.environment) last_.environment = *frame.environment;
-    // Records are overwritten in place so a steady scene allocates nothing per frame.
-    last_.draws.resize(frame.items.size());
-    for (size_t i = 0; i < frame.items.size(); ++i) {
+    // Records are overwritten in place so a steady scene allocates nothing per frame, and only
+    // those the frame says changed once they are all in place.
+    auto copy = [&](size_t i) {
         const DrawItem& in = frame.items[i];
         DrawRecord& out = last_.draws[i];
         out.renderer = in.renderer;
@@ -27,6 +27,13 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
         out.mesh.assign(in.mesh);
         out.world = in.world;
         out.materials.assign(in.materials.begin(), in.materials.end());
+    };
+    if (frame.itemsRebuilt || last_.draws.size() > frame.items.size()) {
+        last_.draws.resize(frame.items.size());
+        for (size_t i = 0; i < frame.items.size(); ++i) copy(i);
+    } else {
+        last_.draws.resize(frame.items.size());
+        for (size_t i : frame.changedItems) copy(i);
     }
     last_.particles.assign(frame.particles.begin(), frame.particles.end());
     last_.particleBatches.clear();

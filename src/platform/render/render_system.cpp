@@ -26,6 +26,7 @@ RenderSystem::~RenderSystem() {
     for (RendererEntry& e : renderers_)
         if (e.renderer) e.renderer->renderSlot_ = -1;
     for (ParticleSystem* p : particleSystems_) p->inRenderSystem_ = false;
+    if (changeReader_) engine_.Changes().Close(*changeReader_);
 }
 
 RenderSystem& RenderSystem::Of(Engine& engine) {
@@ -98,8 +99,10 @@ ModelPtr RenderSystem::LoadModel(std::string_view name) {
 
 void RenderSystem::Add(Renderer& r) {
     if (r.renderSlot_ >= 0) return;
+    if (!changeReader_) changeReader_ = engine_.Changes().Open();
     r.renderSlot_ = static_cast<int>(renderers_.size());
     renderers_.push_back({&r, 0, {}});
+    onTransform_[&r.GetTransform()].push_back(&r);
 }
 
 void RenderSystem::Remove(Renderer& r) {
@@ -107,6 +110,16 @@ void RenderSystem::Remove(Renderer& r) {
     renderers_[r.renderSlot_].renderer = nullptr;
     ++holes_;
     r.renderSlot_ = -1;
+    if (auto it = onTransform_.find(&r.GetTransform()); it != onTransform_.end()) {
+        std::erase(it->second, &r);
+        if (it->second.empty()) onTransform_.erase(it);
+    }
+    std::erase(edited_, &r);
+}
+
+void RenderSystem::NoteEdit(Renderer& r) {
+    if (r.renderSlot_ >= 0 && std::find(edited_.begin(), edited_.end(), &r) == edited_.end())
+        edited_.push_back(&r);
 }
 
 void RenderSystem::Add(ParticleSystem& p) {
@@ -148,6 +161,7 @@ void RenderSystem::CloseHoles() {
     }
     renderers_.resize(w);
     holes_ = 0;
+    rebuild_ = true;
 }
 
 // --- The frame ---------------------------------------------------------------------------------
@@ -171,20 +185,56 @@ bool RenderSystem::BuildCamera(CameraView& v) const {
     return true;
 }
 
+DrawItem RenderSystem::MakeItem(RendererEntry& e) {
+    const Transform& t = e.renderer->GetTransform();
+    if (t.ChangeCount() != e.seenChange) {
+        e.world = WorldMatrix(t);
+        e.seenChange = t.ChangeCount();
+    }
+    return {e.renderer->Id(), e.renderer->GetGameObject().Id(), e.renderer->Kind(), e.renderer->mesh.Get(),
+            e.world,          e.renderer->Materials()};
+}
+
 void RenderSystem::Render() {
     if (holes_ > 0) CloseHoles();
 
-    items_.clear();
-    for (RendererEntry& e : renderers_) {
-        const Transform& t = e.renderer->GetTransform();
-        if (t.ChangeCount() != e.seenChange) {
-            e.world = WorldMatrix(t);
-            e.seenChange = t.ChangeCount();
+    moved_.clear();
+    if (changeReader_) engine_.Changes().Read(*changeReader_, moved_);
+    changed_.clear();
+    // When most of the scene moved, one walk over every renderer is cheaper than the look-ups.
+    if (moved_.size() * 2 > renderers_.size()) rebuild_ = true;
+    const bool rebuilt = rebuild_;
+    if (rebuild_) {
+        items_.clear();
+        for (RendererEntry& e : renderers_) items_.push_back(MakeItem(e));
+        rebuild_ = false;
+    } else {
+        // Renderers that joined since the last frame are at the end.
+        for (size_t i = items_.size(); i < renderers_.size(); ++i) {
+            items_.push_back(MakeItem(renderers_[i]));
+            changed_.push_back(i);
         }
-        const std::vector<MaterialPtr>& materials = e.renderer->Materials();
-        items_.push_back({e.renderer->Id(), e.renderer->GetGameObject().Id(), e.renderer->Kind(),
-                          e.renderer->mesh, e.world, materials});
+        for (const Transform* t : moved_) {
+            auto it = onTransform_.find(t);
+            if (it == onTransform_.end()) continue;
+            for (Renderer* r : it->second) {
+                RendererEntry& e = renderers_[static_cast<size_t>(r->renderSlot_)];
+                if (t->ChangeCount() == e.seenChange) continue;
+                e.world = WorldMatrix(*t);
+                e.seenChange = t->ChangeCount();
+                items_[static_cast<size_t>(r->renderSlot_)].world = e.world;
+                changed_.push_back(static_cast<size_t>(r->renderSlot_));
+            }
+        }
+        for (Renderer* r : edited_) {
+            items_[static_cast<size_t>(r->renderSlot_)] =
+                MakeItem(renderers_[static_cast<size_t>(r->renderSlot_)]);
+            changed_.push_back(static_cast<size_t>(r->renderSlot_));
+        }
+        std::sort(changed_.begin(), changed_.end());
+        changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
     }
+    edited_.clear();
 
     particles_.clear();
     particleBatches_.clear();
@@ -228,6 +278,8 @@ void RenderSystem::Render() {
         frame.environment = &environmentView_;
     }
     frame.items = items_;
+    frame.itemsRebuilt = rebuilt;
+    frame.changedItems = changed_;
     frame.particles = particles_;
     backend_->Draw(frame);
 }

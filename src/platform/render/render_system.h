@@ -10,8 +10,10 @@
 // enabled again goes to the back of that order.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -68,6 +70,8 @@ public:
 
     /// Step 8: gives the back end this frame.
     void Render() override;
+    /// A renderer's mesh or materials changed: its item is made again at the next frame.
+    void NoteEdit(Renderer& r);
 
 private:
     friend class Renderer;
@@ -114,8 +118,18 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Environment*> environments_;
 
-    // Reused every frame.
+    // One item per entry of renderers_, kept from frame to frame: a frame visits only the renderers
+    // whose transforms the change journal lists, those edited and those new since the last.
     std::vector<DrawItem> items_;
+    bool rebuild_ = true;  // every item is made again at the next frame (a renderer left)
+    std::optional<ChangeJournal::Reader> changeReader_;
+    std::unordered_map<const Transform*, std::vector<Renderer*>> onTransform_;
+    std::vector<Renderer*> edited_;
+    std::vector<Transform*> moved_;
+    std::vector<size_t> changed_;
+    DrawItem MakeItem(RendererEntry& e);
+
+    // Reused every frame.
     std::vector<ParticleDraw> particles_;
     std::vector<ParticleBatch> particleBatches_;
     std::vector<size_t> particleBatchStarts_;
