@@ -6,6 +6,7 @@
 #include "bot/autoplay.h"
 #include "bot/recording.h"
 #include "bot/session.h"
+#include "checked_reporter.h"
 #include "game/register.h"
 #include "game/singleton.h"
 #include "platform/app/headless.h"
@@ -23,6 +24,8 @@ struct Booted {
         config.resourceDir = QB_BENCH_RESOURCE_DIR;
         config.device.dataDir = std::filesystem::temp_directory_path() / "quenbrook-level-bench";
         std::filesystem::create_directories(config.device.dataDir);
+        // Outside the consent list, so the level's tap starts it rather than answering a window.
+        config.device.country = "USA";
         std::shared_ptr<RecordingLog> log;
         if (record) {
             log = std::make_shared<RecordingLog>();
@@ -64,8 +67,16 @@ void BM_BotPlaysALevel(benchmark::State& state) {
         Singleton::Instance()->currentLevel = 7;
         Singleton::Instance()->OpenLevel();
         b.driver->Step();
-        session.WaitForLevel(2);
-        frames += session.Play(60 * 120).frames;
+        if (!session.WaitForLevel(2)) {
+            state.SkipWithError("Level7 did not open");
+            break;
+        }
+        LevelReport report = session.Play(60 * 120);
+        if (!report.Finished()) {
+            state.SkipWithError(("the bot did not finish Level7: " + report.Line()).c_str());
+            break;
+        }
+        frames += report.frames;
     }
     state.counters["frames"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
@@ -100,4 +111,7 @@ BENCHMARK(BM_RecordedSampleWithATouch);
 
 }  // namespace
 }  // namespace qb
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qb::CheckedReporter reporter;
+    return qb::RunCheckedBenchmarks(argc, argv, reporter);
+}

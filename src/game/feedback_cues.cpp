@@ -27,7 +27,7 @@ void FeedbackCues::Start() {
         if (box->isTrigger || !box->GetComponent<MeshRenderer>()) continue;
         const Transform& t = box->GetTransform();
         const Vec3 c = t.TransformPoint(box->center), s = t.LossyScale();
-        const float hx = std::fabs(s.x * box->size.x) / 2, hz = std::fabs(s.z * box->size.z) / 2;
+        const float hx = std::fabs(s.x * box->size.Get().x) / 2, hz = std::fabs(s.z * box->size.Get().z) / 2;
         ground_.push_back({c.x - hx, c.z - hz, c.x + hx, c.z + hz});
     }
 }

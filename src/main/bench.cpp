@@ -20,21 +20,20 @@ namespace qb {
 
 namespace {
 
-constexpr int WIDTH = 540, HEIGHT = 960;
 // Long enough to load the level, tap to play and have every model and texture uploaded.
 constexpr int WARM_UP_FRAMES = 120;
 constexpr float FRAME_TIME = 1.0f / 60.0f;
 
 }  // namespace
 
-int RunBench(const CommonOptions& options, int frames, int level) {
+int RunBench(const CommonOptions& options, int frames, int level, int width, int height) {
     std::string error;
     std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(error);
     if (!context) {
         std::printf("bench: no OpenGL: %s\n", error.c_str());
         return 1;
     }
-    std::unique_ptr<GlTarget> target = GlTarget::Create(WIDTH, HEIGHT, 4, error);
+    std::unique_ptr<GlTarget> target = GlTarget::Create(width, height, 4, error);
     std::unique_ptr<GlRenderer> renderer = target ? GlRenderer::Create(GlDialect::Desktop33, error) : nullptr;
     if (!renderer) {
         std::printf("bench: %s\n", error.c_str());
@@ -65,8 +64,8 @@ int RunBench(const CommonOptions& options, int frames, int level) {
     Log::SetQuiet(true);
     EngineConfig config = options.ToEngineConfig();
     config.device.dataDir = cleanup.dir;
-    config.device.screenWidth = WIDTH;
-    config.device.screenHeight = HEIGHT;
+    config.device.screenWidth = width;
+    config.device.screenHeight = height;
     config.platform.render = [&renderer]() -> std::unique_ptr<RenderBackend> { return std::move(renderer); };
     Engine engine(std::move(config));
     options.ApplyOverlays(engine);
@@ -105,7 +104,7 @@ int RunBench(const CommonOptions& options, int frames, int level) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double fps = seconds > 0 ? frames / seconds : 0.0;
-    std::printf("bench: %d frames from %s at %dx%d on %s\n", frames, from.c_str(), WIDTH, HEIGHT,
+    std::printf("bench: %d frames from %s at %dx%d on %s\n", frames, from.c_str(), width, height,
                 context->Renderer().c_str());
     std::printf("bench: %.1f frames per second (%.2f ms a frame), %.1f draw calls a frame (at most %d)\n",
                 fps, frames > 0 ? seconds * 1000 / frames : 0.0,

@@ -30,10 +30,15 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0f, 3600.0f));
 
     int benchFrames = 0;
-    CLI::Option* benchOption =
-        app.add_option("--bench-frames", benchFrames,
-                       "Draw the running level off-screen at 540x960 for N frames; print fps and draw calls")
-            ->check(CLI::PositiveNumber);
+    CLI::Option* benchOption = app.add_option("--bench-frames", benchFrames,
+                                              "Draw the running level off-screen (540x960, or --bench-size) "
+                                              "for N frames; print fps and draw calls")
+                                   ->check(CLI::PositiveNumber);
+    std::vector<int> benchSize = {540, 960};
+    app.add_option("--bench-size", benchSize,
+                   "The size --bench-frames draws at: WIDTH HEIGHT (default 540 960)")
+        ->expected(2)
+        ->check(CLI::Range(16, 4096));
     int benchLevel = 1;
     app.add_option("--bench-level", benchLevel, "With --bench-frames: the level to play, 1 to 30")
         ->check(CLI::Range(1, 30))
@@ -126,7 +131,8 @@ int main(int argc, char** argv) {
     if (countryOption->count() > 0) options.country = qb::ParseCountryCode(country);
     if (!saveJournal.empty()) qb::SaveWriter::SetJournal(saveJournal);
 
-    if (benchOption->count() > 0) return qb::RunBench(options, benchFrames, benchLevel);
+    if (benchOption->count() > 0)
+        return qb::RunBench(options, benchFrames, benchLevel, benchSize[0], benchSize[1]);
     if (replay->parsed()) return qb::RunReplay(options, replayFile);
     if (saveShow->parsed()) return qb::RunSaveShow(options);
     if (events->parsed()) return qb::RunEvents(options, eventName);

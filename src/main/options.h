@@ -89,13 +89,13 @@ int RunLevelsCheck(const CommonOptions& options);
 /// The game in a window until it is closed (or for `frames` frames, then a capture to `captureFile`
 /// when one is named); without a display, three levels headless.
 int RunWindow(const CommonOptions& options, int frames = 0, const std::string& captureFile = {});
-/// Plays the running level off-screen at 540 x 960 for `frames` frames after a warm-up and prints
+/// Plays the running level off-screen at `width` x `height` for `frames` frames after a warm-up and prints
 /// frames per second and draw calls a frame.
-int RunBench(const CommonOptions& options, int frames, int level = 1);
-/// Draws level `level` from above with its plan into a PNG file.
+int RunBench(const CommonOptions& options, int frames, int level = 1, int width = 540, int height = 960);
 /// `levels report [FILE] [--level N]`: the table of every level's figures (or level N's), printed or
 /// written as Markdown.
 int RunLevelsReport(const CommonOptions& options, const std::string& file, int only = 0);
+/// Draws level `level` from above with its plan into a PNG file.
 int RunLevelsMap(const CommonOptions& options, int level, const std::string& file);
 
 }  // namespace qb

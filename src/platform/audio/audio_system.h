@@ -16,6 +16,8 @@ class NullAudioBackend;
 
 class AudioSystem : public System {
 public:
+    static constexpr SystemSlot SLOT = SystemSlot::Audio;
+    SystemSlot Slot() const override { return SLOT; }
     AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend);
 
     /// The engine's audio system; every engine has one from the start.

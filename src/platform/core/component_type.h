@@ -87,6 +87,8 @@ struct FieldInfo {
     std::string name;
     FieldKind kind;
     std::function<void*(Component&)> address;
+    /// For a field that must hear of writes made through `address` (a watched setting); else empty.
+    std::function<void(Component&)> written;
     /// For references: the target's type (null when the target is a scene object), and a test
     /// that a component is of that type.
     const ComponentType& (*refType)() = nullptr;
@@ -188,6 +190,23 @@ public:
 
     template <class M>
     TypeBuilder& Field(std::string name, M T::*member) {
+        if constexpr (requires { typename M::WatchedValue; }) {
+            // A watched setting: read and written as its value, marked after a loader's write.
+            FieldInfo f;
+            f.name = std::move(name);
+            f.kind = KindOf<typename M::WatchedValue>(f);
+            f.address = [member](Component& c) -> void* { return (static_cast<T&>(c).*member).Raw(); };
+            f.written = [member](Component& c) { (static_cast<T&>(c).*member).Mark(); };
+            type_.fields.push_back(std::move(f));
+            return *this;
+        } else {
+            return PlainField(std::move(name), member);
+        }
+    }
+
+private:
+    template <class M>
+    TypeBuilder& PlainField(std::string name, M T::*member) {
         FieldInfo f;
         f.name = std::move(name);
         f.kind = KindOf<M>(f);
@@ -246,6 +265,7 @@ public:
         return *this;
     }
 
+public:
     /// An enumeration field, written in scene files by the names given.
     template <class E>
     requires std::is_enum_v<E> TypeBuilder& Field(std::string name, E T::*member,

@@ -74,6 +74,12 @@ Engine::~Engine() {
     current = this;
     while (!roots_.empty()) DestroyRoots(std::exchange(roots_, {}));
     AbortStaging();
+    // Each system leaves its slot before it goes, so none reaches one already gone.
+    for (auto& s : systems_) {
+        if (s->Slot() != SystemSlot::None && slots_[static_cast<int>(s->Slot())] == s.get())
+            slots_[static_cast<int>(s->Slot())] = nullptr;
+        s.reset();
+    }
     systems_.clear();
     current = outer == this ? previous_ : outer;
 }

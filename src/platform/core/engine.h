@@ -9,6 +9,7 @@
 // Order within a step: Start and Update run in the order components were created, which for a
 // loaded scene is file order (depth-first) and for copies and code-made components the order of
 // their making; a component made during a step starts no earlier than the next frame's step 4.
+#include <cassert>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,10 +34,15 @@ namespace scene {
 class DocumentCache;
 }
 
+/// The engine's own systems, each found through its slot rather than by a search of the list.
+enum class SystemSlot : int { Services, Physics, Events, Audio, Render, Frames, None };
+
 /// A part of the engine with its own place in the frame (physics, rendering, audio).
 class System {
 public:
     virtual ~System() = default;
+    /// The slot a system of the engine's own kinds fills (a class with one also says it as `SLOT`).
+    virtual SystemSlot Slot() const { return SystemSlot::None; }
     /// Step 5, once per fixed step of Time::fixedDeltaTime.
     virtual void FixedStep(float /*dt*/) {}
     /// Step 6, before any component's Update (pointer events, so components see this frame's clicks).
@@ -86,17 +92,29 @@ public:
 
     /// Adds a system after the platform's; one added while systems run joins them from their next
     /// call. For tools and tests (a frame source, a step counter): the engine makes its own.
+    /// The first system of a kind with a slot fills it; a later one of that kind is only run.
     template <class S>
     S& AddSystem(std::unique_ptr<S> system) {
         S& ref = *system;
+        const SystemSlot slot = ref.Slot();
+        if (slot != SystemSlot::None && !slots_[static_cast<int>(slot)])
+            slots_[static_cast<int>(slot)] = &ref;
         systems_.push_back(std::move(system));
         return ref;
     }
+    /// The system of a kind: through its slot for the engine's own kinds (S::SLOT), else the first
+    /// in the list that is one; null for none (also while the engine is made or taken down).
     template <class S>
     S* GetSystem() const {
-        for (auto& s : systems_)
-            if (auto* t = dynamic_cast<S*>(s.get())) return t;
-        return nullptr;
+        if constexpr (requires { S::SLOT; }) {
+            System* s = slots_[static_cast<int>(S::SLOT)];
+            assert(!s || dynamic_cast<S*>(s) == static_cast<S*>(s));
+            return static_cast<S*>(s);
+        } else {
+            for (auto& s : systems_)
+                if (auto* t = dynamic_cast<S*>(s.get())) return t;
+            return nullptr;
+        }
     }
 
     // --- Objects -------------------------------------------------------------------------
@@ -191,6 +209,7 @@ private:
     RandomGenerator random_;
     ChangeJournal changes_{*this};  // outlives the systems that read it
     std::vector<std::unique_ptr<System>> systems_;
+    System* slots_[static_cast<int>(SystemSlot::None)] = {};
 
     SlotTable<GameObject> objects_;
     SlotTable<Component> components_;

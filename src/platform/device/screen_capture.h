@@ -18,6 +18,8 @@ struct FrameImage {
 /// Where captures read the current frame; a back end adds one to the engine with AddSystem.
 class FrameSource : public System {
 public:
+    static constexpr SystemSlot SLOT = SystemSlot::Frames;
+    SystemSlot Slot() const override { return SLOT; }
     virtual FrameImage ReadFrame() = 0;
 };
 

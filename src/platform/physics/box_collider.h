@@ -8,14 +8,14 @@ namespace qb {
 class BoxCollider : public Collider {
 public:
     /// Centre of the box in the object's local space.
-    Vec3 center;
+    Watched<Vec3, Collider> center{*this};
     /// Edge lengths in the object's local space, before the object's scale.
-    Vec3 size = Vec3::One();
+    Watched<Vec3, Collider> size{*this, Vec3::One()};
 
     static void Reflect(TypeBuilder<BoxCollider>& t) {
         t.Field("center", &BoxCollider::center)
             .Field("size", &BoxCollider::size)
-            .template Field<bool>("isTrigger", &BoxCollider::isTrigger);
+            .template Field<Watched<bool, Collider>>("isTrigger", &BoxCollider::isTrigger);
     }
 
     void OnEnable() override;

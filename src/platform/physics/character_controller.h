@@ -20,9 +20,13 @@ constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
 constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
     return static_cast<CollisionFlags>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
 }
-constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) { return a = a | b; }
+constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) {
+    return a = a | b;
+}
 /// True when `flags` holds every bit of `wanted`.
-constexpr bool HasFlags(CollisionFlags flags, CollisionFlags wanted) { return (flags & wanted) == wanted; }
+constexpr bool HasFlags(CollisionFlags flags, CollisionFlags wanted) {
+    return (flags & wanted) == wanted;
+}
 
 /// One collider touched during a move, as the controller's object sees it.
 struct ControllerHit {
@@ -44,15 +48,15 @@ class CharacterController : public Collider {
 public:
     /// Capsule centre in the object's local space.
     Vec3 center;
-    float radius = 0.5f;
+    Watched<float, Collider> radius{*this, 0.5f};
     /// Full height, both caps included; never less than two radii.
-    float height = 2;
+    Watched<float, Collider> height{*this, 2};
     /// The highest step, in units, that a move climbs by itself.
     float stepOffset = 0.3f;
     /// The steepest slope in degrees that a move walks up.
     float slopeLimit = 45;
     /// The gap the capsule keeps to everything it touches.
-    float skinWidth = 0.08f;
+    Watched<float, Collider> skinWidth{*this, 0.08f};
 
     static void Reflect(TypeBuilder<CharacterController>& t) {
         t.Field("center", &CharacterController::center)

@@ -15,7 +15,7 @@ struct WorldAccess;
 class Collider : public Component {
 public:
     /// A trigger blocks nothing and reports overlaps through OnTriggerEnter instead.
-    bool isTrigger = false;
+    Watched<bool, Collider> isTrigger{*this, false};
 
     /// The rigid body that carries this collider: the nearest one in the world on this object or
     /// above it; null for a static collider.

@@ -50,6 +50,8 @@ struct RaycastHit {
 
 class PhysicsWorld : public System {
 public:
+    static constexpr SystemSlot SLOT = SystemSlot::Physics;
+    SystemSlot Slot() const override { return SLOT; }
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;

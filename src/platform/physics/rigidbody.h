@@ -15,17 +15,17 @@ struct WorldAccess;
 
 class Rigidbody : public Component {
 public:
-    float mass = 1;
+    Watched<float, Rigidbody> mass{*this, 1};
     /// Linear and angular drag per second: each step scales velocity by 1 / (1 + drag × dt).
-    float drag = 0;
-    float angularDrag = 0.05f;
-    bool useGravity = true;
-    bool isKinematic = false;
+    Watched<float, Rigidbody> drag{*this, 0};
+    Watched<float, Rigidbody> angularDrag{*this, 0.05f};
+    Watched<bool, Rigidbody> useGravity{*this, true};
+    Watched<bool, Rigidbody> isKinematic{*this, false};
     /// Keeps the body from turning: contacts and forces move it without rotating it.
-    bool freezeRotation = false;
+    Watched<bool, Rigidbody> freezeRotation{*this, false};
     /// World velocity in units per second: refreshed after every fixed step; a value written here
     /// takes effect at the next step. Becoming kinematic clears it.
-    Vec3 velocity;
+    Watched<Vec3, Rigidbody> velocity{*this};
 
     static void Reflect(TypeBuilder<Rigidbody>& t) {
         t.Field("mass", &Rigidbody::mass)

@@ -2,7 +2,11 @@
 // What a physics component holds of its place in one world. Every brick picked up and every piece
 // laid is a copy, and a copy is a new member of the world: so a link copies as empty, and the
 // components' copy constructors can stay defaulted and take every setting.
-namespace qb::detail {
+#include "platform/core/watched.h"
+
+namespace qb {
+
+namespace detail {
 
 template <class T>
 struct WorldLink {
@@ -13,4 +17,6 @@ struct WorldLink {
     WorldLink& operator=(const WorldLink&) { return *this; }
 };
 
-}  // namespace qb::detail
+}  // namespace detail
+
+}  // namespace qb

@@ -16,10 +16,11 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
     if (frame.camera) last_.camera = *frame.camera;
     last_.environment.reset();
     if (frame.environment) last_.environment = *frame.environment;
-    // Records are overwritten in place so a steady scene allocates nothing per frame.
-    last_.draws.resize(frame.items.size());
+    // Records are overwritten in place so a steady scene allocates nothing per frame, and only
+    // those the frame says changed once they are all in place. Every posed item is among those, so
+    // the poses are gathered anew each frame.
     last_.poses.clear();
-    for (size_t i = 0; i < frame.items.size(); ++i) {
+    auto copy = [&](size_t i) {
         const DrawItem& in = frame.items[i];
         DrawRecord& out = last_.draws[i];
         out.renderer = in.renderer;
@@ -34,6 +35,13 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
             last_.poses.push_back(*in.pose);
         }
         out.seeThrough = in.seeThrough;
+    };
+    if (frame.itemsRebuilt || last_.draws.size() > frame.items.size()) {
+        last_.draws.resize(frame.items.size());
+        for (size_t i = 0; i < frame.items.size(); ++i) copy(i);
+    } else {
+        last_.draws.resize(frame.items.size());
+        for (size_t i : frame.changedItems) copy(i);
     }
     last_.particles.assign(frame.particles.begin(), frame.particles.end());
     last_.particleBatches.clear();

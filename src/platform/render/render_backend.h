@@ -92,6 +92,11 @@ struct RenderFrame {
     const EnvironmentView* environment = nullptr;  // null: the back end's defaults
     std::span<const DrawItem> items;
     std::span<const ParticleDraw> particles;
+    /// For a back end that keeps a copy of the items: unless `itemsRebuilt`, the items are those of
+    /// the frame before, in the same places, but for the ones at these indices (sorted), which
+    /// changed or are new at the end.
+    bool itemsRebuilt = true;
+    std::span<const size_t> changedItems;
 };
 
 class RenderBackend {

@@ -26,6 +26,7 @@ RenderSystem::~RenderSystem() {
     for (RendererEntry& e : renderers_)
         if (e.renderer) e.renderer->renderSlot_ = -1;
     for (ParticleSystem* p : particleSystems_) p->inRenderSystem_ = false;
+    if (changeReader_) engine_.Changes().Close(*changeReader_);
 }
 
 RenderSystem& RenderSystem::Of(Engine& engine) {
@@ -98,9 +99,12 @@ ModelPtr RenderSystem::LoadModel(std::string_view name) {
 
 void RenderSystem::Add(Renderer& r) {
     if (r.renderSlot_ >= 0) return;
+    if (!changeReader_) changeReader_ = engine_.Changes().Open();
     r.renderSlot_ = static_cast<int>(renderers_.size());
-    const bool posed = r.Kind() == RendererKind::SkinnedMesh || r.mesh.starts_with("Models/Characters/");
+    const bool posed =
+        r.Kind() == RendererKind::SkinnedMesh || r.mesh.Get().starts_with("Models/Characters/");
     renderers_.push_back({&r, 0, {}, posed});
+    onTransform_[&r.GetTransform()].push_back(&r);
 }
 
 void RenderSystem::Remove(Renderer& r) {
@@ -108,6 +112,16 @@ void RenderSystem::Remove(Renderer& r) {
     renderers_[r.renderSlot_].renderer = nullptr;
     ++holes_;
     r.renderSlot_ = -1;
+    if (auto it = onTransform_.find(&r.GetTransform()); it != onTransform_.end()) {
+        std::erase(it->second, &r);
+        if (it->second.empty()) onTransform_.erase(it);
+    }
+    std::erase(edited_, &r);
+}
+
+void RenderSystem::NoteEdit(Renderer& r) {
+    if (r.renderSlot_ >= 0 && std::find(edited_.begin(), edited_.end(), &r) == edited_.end())
+        edited_.push_back(&r);
 }
 
 void RenderSystem::Add(ParticleSystem& p) {
@@ -149,6 +163,7 @@ void RenderSystem::CloseHoles() {
     }
     renderers_.resize(w);
     holes_ = 0;
+    rebuild_ = true;
 }
 
 // --- The frame ---------------------------------------------------------------------------------
@@ -172,30 +187,83 @@ bool RenderSystem::BuildCamera(CameraView& v) const {
     return true;
 }
 
+DrawItem RenderSystem::MakeItem(RendererEntry& e) {
+    const Transform& t = e.renderer->GetTransform();
+    if (t.ChangeCount() != e.seenChange) {
+        e.world = WorldMatrix(t);
+        e.seenChange = t.ChangeCount();
+    }
+    return {e.renderer->Id(),
+            e.renderer->GetGameObject().Id(),
+            e.renderer->Kind(),
+            e.renderer->mesh.Get(),
+            e.world,
+            e.renderer->Materials(),
+            nullptr,
+            e.renderer->SeeThrough()};
+}
+
 void RenderSystem::Render() {
     if (holes_ > 0) CloseHoles();
 
-    items_.clear();
+    moved_.clear();
+    if (changeReader_) engine_.Changes().Read(*changeReader_, moved_);
+    changed_.clear();
+    // When most of the scene moved, one walk over every renderer is cheaper than the look-ups.
+    if (moved_.size() * 2 > renderers_.size()) rebuild_ = true;
+    const bool rebuilt = rebuild_;
+    if (rebuild_) {
+        items_.clear();
+        for (RendererEntry& e : renderers_) items_.push_back(MakeItem(e));
+        rebuild_ = false;
+    } else {
+        // Renderers that joined since the last frame are at the end.
+        for (size_t i = items_.size(); i < renderers_.size(); ++i) {
+            items_.push_back(MakeItem(renderers_[i]));
+            changed_.push_back(i);
+        }
+        for (const Transform* t : moved_) {
+            auto it = onTransform_.find(t);
+            if (it == onTransform_.end()) continue;
+            for (Renderer* r : it->second) {
+                RendererEntry& e = renderers_[static_cast<size_t>(r->renderSlot_)];
+                if (t->ChangeCount() == e.seenChange) continue;
+                e.world = WorldMatrix(*t);
+                e.seenChange = t->ChangeCount();
+                items_[static_cast<size_t>(r->renderSlot_)].world = e.world;
+                changed_.push_back(static_cast<size_t>(r->renderSlot_));
+            }
+        }
+        for (Renderer* r : edited_) {
+            items_[static_cast<size_t>(r->renderSlot_)] =
+                MakeItem(renderers_[static_cast<size_t>(r->renderSlot_)]);
+            changed_.push_back(static_cast<size_t>(r->renderSlot_));
+        }
+        std::sort(changed_.begin(), changed_.end());
+        changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+    }
+    edited_.clear();
+
+    // Posed items move every frame without their transforms: each is drawn anew with this frame's
+    // pose. The poses are all in place before the pointers are taken, so none moves under the back end.
     poses_.clear();
     posedItems_.clear();
-    for (RendererEntry& e : renderers_) {
-        const Transform& t = e.renderer->GetTransform();
-        if (t.ChangeCount() != e.seenChange) {
-            e.world = WorldMatrix(t);
-            e.seenChange = t.ChangeCount();
+    for (size_t i = 0; i < renderers_.size(); ++i) {
+        RendererEntry& e = renderers_[i];
+        if (!e.posed || !e.renderer) continue;
+        // Left from the last frame, the pointer would name a pose that is gone.
+        items_[i].pose = nullptr;
+        if (const Animator* a = e.renderer->GetGameObject().GetComponentInParent<Animator>()) {
+            poses_.push_back(a->Pose());
+            posedItems_.push_back(i);
         }
-        const std::vector<MaterialPtr>& materials = e.renderer->Materials();
-        items_.push_back({e.renderer->Id(), e.renderer->GetGameObject().Id(), e.renderer->Kind(),
-                          e.renderer->mesh, e.world, materials, nullptr, e.renderer->SeeThrough()});
-        if (e.posed)
-            if (const Animator* a = e.renderer->GetGameObject().GetComponentInParent<Animator>()) {
-                poses_.push_back(a->Pose());
-                posedItems_.push_back(items_.size() - 1);
-            }
     }
-
-    // The poses are all in place now, so the pointers cannot move under the back end.
     for (size_t k = 0; k < posedItems_.size(); ++k) items_[posedItems_[k]].pose = &poses_[k];
+    if (!rebuilt && !posedItems_.empty()) {
+        changed_.insert(changed_.end(), posedItems_.begin(), posedItems_.end());
+        std::sort(changed_.begin(), changed_.end());
+        changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+    }
 
     particles_.clear();
     particleBatches_.clear();
@@ -239,6 +307,8 @@ void RenderSystem::Render() {
         frame.environment = &environmentView_;
     }
     frame.items = items_;
+    frame.itemsRebuilt = rebuilt;
+    frame.changedItems = changed_;
     frame.particles = particles_;
     backend_->Draw(frame);
 }

@@ -10,8 +10,10 @@
 // enabled again goes to the back of that order.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -31,6 +33,8 @@ Mat4 WorldMatrix(const Transform& t);
 
 class RenderSystem : public System {
 public:
+    static constexpr SystemSlot SLOT = SystemSlot::Render;
+    SystemSlot Slot() const override { return SLOT; }
     /// Draws with `backend`; null: the null back end.
     RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend);
     ~RenderSystem() override;
@@ -66,6 +70,8 @@ public:
 
     /// Step 8: gives the back end this frame.
     void Render() override;
+    /// A renderer's mesh or materials changed: its item is made again at the next frame.
+    void NoteEdit(Renderer& r);
 
 private:
     friend class Renderer;
@@ -115,10 +121,20 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Environment*> environments_;
 
-    // Reused every frame.
+    // One item per entry of renderers_, kept from frame to frame: a frame visits only the renderers
+    // whose transforms the change journal lists, those edited and those new since the last.
     std::vector<DrawItem> items_;
     std::vector<AnimatorPose> poses_;  // of the posed items, in order
     std::vector<size_t> posedItems_;
+    bool rebuild_ = true;  // every item is made again at the next frame (a renderer left)
+    std::optional<ChangeJournal::Reader> changeReader_;
+    std::unordered_map<const Transform*, std::vector<Renderer*>> onTransform_;
+    std::vector<Renderer*> edited_;
+    std::vector<Transform*> moved_;
+    std::vector<size_t> changed_;
+    DrawItem MakeItem(RendererEntry& e);
+
+    // Reused every frame.
     std::vector<ParticleDraw> particles_;
     std::vector<ParticleBatch> particleBatches_;
     std::vector<size_t> particleBatchStarts_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/watched.h"
 #include "platform/render/render_backend.h"
 
 namespace qb {
@@ -14,7 +15,8 @@ namespace qb {
 class Renderer : public Component {
 public:
     /// A built-in mesh ("Cube", "Quad", "Capsule") or a model resource path; empty draws nothing.
-    std::string mesh;
+    /// Read a part of it with Get() (`mesh.Get().empty()`).
+    Watched<std::string, Renderer> mesh{*this};
 
     RendererKind Kind() const { return kind_; }
     /// One material per sub-mesh; an entry is null where the scene gave none. Right from the scene
@@ -29,7 +31,7 @@ public:
 
     /// Drawn with every other pixel left out, so what lies behind shows through however many of
     /// these overlap (the upper part of a carried stack over the road ahead). Only drawn, never saved.
-    void SetSeeThrough(bool on) { seeThrough_ = on; }
+    void SetSeeThrough(bool on);
     bool SeeThrough() const { return seeThrough_; }
 
     void OnEnable() override;
@@ -43,12 +45,13 @@ protected:
 
     template <class T>
     static void ReflectRenderer(TypeBuilder<T>& b) {
-        b.template Field<std::string>("mesh", &Renderer::mesh)
+        b.template Field<Watched<std::string, Renderer>>("mesh", &Renderer::mesh)
             .template Field<std::vector<MaterialPtr>>("materials", &Renderer::materials_);
     }
 
 private:
     friend class RenderSystem;
+    friend void detail::NoteEdit(Renderer&);
 
     RendererKind kind_;
     std::vector<MaterialPtr> materials_;

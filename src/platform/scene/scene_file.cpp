@@ -446,6 +446,7 @@ private:
                 break;
             }
         }
+        if (f.written) f.written(c);
     }
 
     RefBase ResolveOne(const json& v, const PendingRef& r, const std::string& where) {

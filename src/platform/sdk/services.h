@@ -17,6 +17,8 @@ namespace qb {
 
 class Services : public System {
 public:
+    static constexpr SystemSlot SLOT = SystemSlot::Services;
+    SystemSlot Slot() const override { return SLOT; }
     /// The simulated implementation of every service, posting to the engine's channel; analytics, game
     /// analytics and social write what they receive to events.jsonl in the data directory.
     explicit Services(Engine& engine);

@@ -21,6 +21,8 @@ class Canvas;
 
 class EventSystem : public System {
 public:
+    static constexpr SystemSlot SLOT = SystemSlot::Events;
+    SystemSlot Slot() const override { return SLOT; }
     explicit EventSystem(Engine& engine) : engine_(engine) {}
 
     /// The engine's event system; every engine has one from the start.

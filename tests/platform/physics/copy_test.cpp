@@ -94,7 +94,7 @@ TEST_F(CopyTest, ACopiedBrickFallsOnItsOwnOnceTheOriginalIsGone) {
         {"type": "Rigidbody", "mass": 2.5, "drag": 0.3, "angularDrag": 0.7, "freezeRotation": true}]})"}));
     h.Step(10);
     GameObject& brick = h.Find("Brick");
-    const float falling = brick.GetComponent<Rigidbody>()->velocity.y;
+    const float falling = brick.GetComponent<Rigidbody>()->velocity.Get().y;
     ASSERT_LT(falling, -1);
     GameObject& copy = Instantiate(brick);
     copy.GetTransform().SetPosition({3, 3, 0});
@@ -105,7 +105,7 @@ TEST_F(CopyTest, ACopiedBrickFallsOnItsOwnOnceTheOriginalIsGone) {
     h.Step();
     EXPECT_EQ(world.ObjectCount(), objects - 1);
     Rigidbody& rb = *copy.GetComponent<Rigidbody>();
-    EXPECT_LT(rb.velocity.y, 0) << "still falling";
+    EXPECT_LT(rb.velocity.Get().y, 0) << "still falling";
     h.Step(60 * 3);
     EXPECT_NEAR(copy.GetTransform().Position().y, 0, 0.01f) << "on the floor, by its own box";
     EXPECT_NEAR(copy.GetTransform().Position().x, 3, 0.01f);

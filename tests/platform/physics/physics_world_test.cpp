@@ -134,7 +134,7 @@ uint64_t WorldHash(Engine& e) {
         Quat q = o->GetTransform().Rotation();
         for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) mix(f);
         if (auto* rb = o->GetComponent<Rigidbody>())
-            for (float f : {rb->velocity.x, rb->velocity.y, rb->velocity.z}) mix(f);
+            for (float f : {rb->velocity.Get().x, rb->velocity.Get().y, rb->velocity.Get().z}) mix(f);
         for (Transform* c : o->GetTransform().Children()) stack.push_back(&c->GetGameObject());
     }
     return hash;

@@ -73,13 +73,13 @@ TEST_F(RigidbodyTest, AnOrdinaryForceActsOverOneFixedStep) {
         ASSERT_TRUE(local.StepUntil([&] { return steps.steps >= 1; }, 4));
         float g = c.gravity ? -G * DT : 0;
         Vec3 expected = c.force * (DT / c.mass) + Vec3{0, g, 0};
-        EXPECT_NEAR(rb.velocity.x, expected.x, 1e-4f);
-        EXPECT_NEAR(rb.velocity.y, expected.y, 1e-4f);
-        EXPECT_NEAR(rb.velocity.z, expected.z, 1e-4f);
+        EXPECT_NEAR(rb.velocity.Get().x, expected.x, 1e-4f);
+        EXPECT_NEAR(rb.velocity.Get().y, expected.y, 1e-4f);
+        EXPECT_NEAR(rb.velocity.Get().z, expected.z, 1e-4f);
         // The force is spent: the next step only adds gravity.
         ASSERT_TRUE(local.StepUntil([&] { return steps.steps >= 2; }, 4));
-        EXPECT_NEAR(rb.velocity.y, expected.y + g, 1e-4f);
-        EXPECT_NEAR(rb.velocity.z, expected.z, 1e-4f);
+        EXPECT_NEAR(rb.velocity.Get().y, expected.y + g, 1e-4f);
+        EXPECT_NEAR(rb.velocity.Get().z, expected.z, 1e-4f);
     }
 }
 
@@ -132,8 +132,8 @@ TEST_F(RigidbodyTest, TheKnockedBackRunnerLandsOnItsOwnColliderAndRunsOn) {
     ASSERT_TRUE(h.StepUntil([&] { return k.hit; }, 100));
     const Vec3 start = Pos("Runner");
     Steps(1);
-    EXPECT_NEAR(rb.velocity.y, 140 * DT - G * DT, 1e-3f);
-    EXPECT_NEAR(rb.velocity.z, -70 * DT, 1e-3f);
+    EXPECT_NEAR(rb.velocity.Get().y, 140 * DT - G * DT, 1e-3f);
+    EXPECT_NEAR(rb.velocity.Get().z, -70 * DT, 1e-3f);
 
     float highest = start.y;
     while (k.hit) {
@@ -182,7 +182,7 @@ TEST_F(RigidbodyTest, ACrateRidesOnAMovingKinematicPlatform) {
     h.Step(90);
     EXPECT_NEAR(Pos("Platform").x, 1.5f, 1e-3f);
     EXPECT_GT(Pos("Crate").x, 1.2f) << "carried most of the way";
-    EXPECT_NEAR(Body("Crate").velocity.x, 1, 0.25f) << "moving with the platform";
+    EXPECT_NEAR(Body("Crate").velocity.Get().x, 1, 0.25f) << "moving with the platform";
     EXPECT_NEAR(Pos("Crate").y, 0.6f, 0.01f);
 }
 
@@ -256,7 +256,7 @@ TEST_F(RigidbodyTest, APieceHangsUntilItIsGivenGravityThenFallsAway) {
     h.Step(60);
     // One second of free fall, less the part of a step before it started.
     EXPECT_NEAR(Pos("Piece").y, 1 - 0.5f * G * 1.0f * 1.0f, 0.15f);
-    EXPECT_LT(Body("Piece").velocity.y, -9);
+    EXPECT_LT(Body("Piece").velocity.Get().y, -9);
 }
 
 TEST_F(RigidbodyTest, VelocityAndDragFromTheSceneFile) {
@@ -272,7 +272,7 @@ TEST_F(RigidbodyTest, VelocityAndDragFromTheSceneFile) {
         Rigidbody& rb = *local.Find("Puck").GetComponent<Rigidbody>();
         // Each step keeps 1 / (1 + drag × dt) of the velocity.
         float expected = 5 * std::pow(1 / (1 + drag * DT), 50.0f);
-        EXPECT_NEAR(rb.velocity.z, expected, expected * 1e-3f + 1e-5f);
+        EXPECT_NEAR(rb.velocity.Get().z, expected, expected * 1e-3f + 1e-5f);
         if (drag == 0) {
             EXPECT_NEAR(local.Find("Puck").GetTransform().Position().z, 5, 1e-3f);
         }

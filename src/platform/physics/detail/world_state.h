@@ -35,6 +35,7 @@ inline constexpr float PROBE_MARGIN = 0.01f;
 inline constexpr int CONTROLLER_BLOCKERS = GROUP_STATIC | GROUP_KINEMATIC | GROUP_DYNAMIC | GROUP_CONTROLLER;
 
 struct BodyState;
+struct WorldImpl;
 
 /// What a Bullet object's user pointer leads to.
 struct Entry {
@@ -43,13 +44,15 @@ struct Entry {
     virtual ~Entry() = default;
 
     Kind kind;
-    bool queued = false;           // waiting in the world's queue for the next sync
-    uint64_t serial = 0;           // order of arrival in the world: orders pairs and events
-    uint64_t seenCount = 0;        // the transform's change count when the world last placed this
-    size_t watchAt = 0;            // its place in the world's watch for edits of its kind
-    GameObject* owner = nullptr;   // the component's object
+    bool queued = false;             // waiting in the world's queue for the next sync
+    bool edited = false;             // a setting was written since the world last looked
+    uint64_t serial = 0;             // order of arrival in the world: orders pairs and events
+    uint64_t seenCount = 0;          // the transform's change count when the world last placed this
+    size_t watchAt = 0;              // its place in the world's watch for edits of its kind
+    GameObject* owner = nullptr;     // the component's object
     Transform* transform = nullptr;  // the owner's, kept to spare the sync a hop per component
-    Collider* collider = nullptr;  // null for a body
+    Collider* collider = nullptr;    // null for a body
+    WorldImpl* world = nullptr;      // the world it is a member of, for the marks of its settings
 };
 
 struct ColliderState : Entry {
@@ -111,8 +114,8 @@ struct ControllerState : Entry {
     float radius = -1, height = -1, skin = -1;
 };
 
-/// The fields of a component as the world last took them, packed beside a pointer to it so that
-/// the search for edits reads little more than the components themselves.
+/// The fields of a component as the world last took them, packed beside a pointer to it: a
+/// component whose settings were written is compared with them at the next sync.
 template <class C, class Fields>
 class EditWatch {
 public:
@@ -130,10 +133,11 @@ public:
         Item& item = items_[e.watchAt];
         item.seen = Fields(*item.component);
     }
-    template <class Fn>
-    void ForEachEdited(Fn&& fn) const {
-        for (const Item& item : items_)
-            if (!(Fields(*item.component) == item.seen)) fn(*item.entry);
+    /// Whether the component's fields differ from those last taken (a write may have put back
+    /// what was there).
+    bool Differs(const Entry& e) const {
+        const Item& item = items_[e.watchAt];
+        return !(Fields(*item.component) == item.seen);
     }
 
 private:
@@ -154,8 +158,13 @@ struct ColliderFields {
 
 struct BodyFields {
     explicit BodyFields(const Rigidbody& r)
-        : velocity(r.velocity), mass(r.mass), drag(r.drag), angularDrag(r.angularDrag), useGravity(r.useGravity),
-          isKinematic(r.isKinematic), freezeRotation(r.freezeRotation) {}
+        : velocity(r.velocity),
+          mass(r.mass),
+          drag(r.drag),
+          angularDrag(r.angularDrag),
+          useGravity(r.useGravity),
+          isKinematic(r.isKinematic),
+          freezeRotation(r.freezeRotation) {}
     Vec3 velocity;
     float mass, drag, angularDrag;
     bool useGravity, isKinematic, freezeRotation;
@@ -163,7 +172,8 @@ struct BodyFields {
 };
 
 struct ControllerFields {
-    explicit ControllerFields(const CharacterController& c) : radius(c.radius), height(c.height), skinWidth(c.skinWidth) {}
+    explicit ControllerFields(const CharacterController& c)
+        : radius(c.radius), height(c.height), skinWidth(c.skinWidth) {}
     float radius, height, skinWidth;
     friend bool operator==(const ControllerFields&, const ControllerFields&) = default;
 };
@@ -224,6 +234,7 @@ struct WorldImpl {
     std::vector<Entry*> held;
     const Entry* heldFor = nullptr;  // the controller whose move left them
     std::vector<Transform*> changed;
+    std::vector<Entry*> edited;  // entries whose settings were written since the last sync
     EditWatch<BoxCollider, ColliderFields> colliderEdits;
     EditWatch<Rigidbody, BodyFields> bodyEdits;
     EditWatch<CharacterController, ControllerFields> controllerEdits;
@@ -238,9 +249,14 @@ struct WorldImpl {
     void Seen(const Entry& e);
     void Untrack(Entry& e);
     void Queue(Entry& e);
+    /// A setting of the entry's component was written.
+    void NoteEdit(Entry& e);
     void QueueEdited();
     void MarkShapeDirty(BodyState& bs);
     void SyncCollider(ColliderState& cs);
+    /// Whether a move of the entry's transform can be left alone: a kinematic body with no Bullet
+    /// object of its own.
+    static bool MovesUnseen(const Entry& e);
     void SyncBody(BodyState& bs);
     void SyncController(ControllerState& ks);
     void Bind(ColliderState& cs, BodyState* body, bool part);

@@ -100,7 +100,7 @@ int SetMotionKind(BodyState& bs) {
         body.forceActivationState(DISABLE_DEACTIVATION);
         return GROUP_KINEMATIC;
     }
-    float m = std::max(bs.rb->mass, MIN_MASS);
+    float m = std::max(bs.rb->mass.Get(), MIN_MASS);
     body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     body.setMassProps(m, InertiaOf(bs, m));
     body.forceActivationState(ACTIVE_TAG);
@@ -133,6 +133,7 @@ BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransf
 
 void WorldImpl::Track(Entry& e) {
     if (!changeReader) changeReader = engine.Changes().Open();
+    e.world = this;
     onTransform[e.transform].push_back(&e);
     switch (e.kind) {
         case Entry::Kind::Collider:
@@ -184,6 +185,11 @@ void WorldImpl::Untrack(Entry& e) {
         e.queued = false;
     }
     if (heldFor == &e) heldFor = nullptr;
+    if (e.edited) {
+        std::erase(edited, &e);
+        e.edited = false;
+    }
+    e.world = nullptr;
 }
 
 void WorldImpl::Queue(Entry& e) {
@@ -197,12 +203,39 @@ void WorldImpl::MarkShapeDirty(BodyState& bs) {
     Queue(bs);
 }
 
+void WorldImpl::NoteEdit(Entry& e) {
+    if (e.edited) return;
+    e.edited = true;
+    edited.push_back(&e);
+}
+
 void WorldImpl::QueueEdited() {
-    // Fields are plain members, so an edit shows only here: one compare per component.
-    auto queue = [this](Entry& e) { Queue(e); };
-    colliderEdits.ForEachEdited(queue);
-    bodyEdits.ForEachEdited(queue);
-    controllerEdits.ForEachEdited(queue);
+    // Only what was written is compared; the order does not matter, as a sync sorts what it visits.
+    for (Entry* e : edited) {
+        e->edited = false;
+        bool differs = false;
+        switch (e->kind) {
+            case Entry::Kind::Collider:
+                differs = colliderEdits.Differs(*e);
+                break;
+            case Entry::Kind::Body:
+                differs = bodyEdits.Differs(*e);
+                break;
+            case Entry::Kind::Controller:
+                differs = controllerEdits.Differs(*e);
+                break;
+        }
+        if (differs) Queue(*e);
+    }
+    edited.clear();
+}
+
+void NoteEdit(Collider& owner) {
+    if (Entry* e = WorldAccess::EntryOf(owner); e && e->world) e->world->NoteEdit(*e);
+}
+
+void NoteEdit(Rigidbody& owner) {
+    if (BodyState* e = WorldAccess::StateOf(owner); e && e->world) e->world->NoteEdit(*e);
 }
 
 void WorldImpl::CollectMoved() {
@@ -213,7 +246,7 @@ void WorldImpl::CollectMoved() {
         auto it = onTransform.find(t);
         if (it == onTransform.end()) continue;
         for (Entry* e : it->second)
-            if (e->seenCount != t->ChangeCount()) Queue(*e);
+            if (e->seenCount != t->ChangeCount() && !MovesUnseen(*e)) Queue(*e);
     }
 }
 
@@ -296,6 +329,16 @@ void WorldImpl::SyncCollider(ColliderState& cs) {
     cs.object->setWorldTransform(MakePose(c.WorldCenter(), t.Rotation()));
     world.updateSingleAabb(cs.object.get());
     if (!cs.isTrigger) WakeAround(*cs.object);
+}
+
+bool WorldImpl::MovesUnseen(const Entry& e) {
+    if (e.kind == Entry::Kind::Body) {
+        // A carried brick's body: it meets nothing, and whatever brings it into Bullet (an edit,
+        // a part joining) places it from its transform as it is then.
+        const auto& bs = static_cast<const BodyState&>(e);
+        return bs.built && !bs.inWorld && bs.kinematic && !bs.shapeDirty && bs.parts.empty();
+    }
+    return false;
 }
 
 void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
@@ -426,7 +469,7 @@ void WorldImpl::ApplyBodySettings(BodyState& bs) {
     btRigidBody& body = *bs.object;
     if (!bs.kinematic) {
         if (rb.mass != bs.mass) {
-            float m = std::max(rb.mass, MIN_MASS);
+            float m = std::max(rb.mass.Get(), MIN_MASS);
             body.setMassProps(m, InertiaOf(bs, m));
             body.updateInertiaTensor();
             bs.mass = rb.mass;
@@ -513,7 +556,7 @@ void WorldImpl::SyncController(ControllerState& ks) {
     Vec3 s = Abs(t.LossyScale());
     float r = std::max(std::fabs(cc.radius) * std::max(s.x, s.z), MIN_RADIUS);
     float h = std::max(std::fabs(cc.height) * s.y, 2 * r);
-    float skin = std::max(cc.skinWidth, MIN_SKIN);
+    float skin = std::max(cc.skinWidth.Get(), MIN_SKIN);
     if (r != ks.radius || h != ks.height || skin != ks.skin) {
         ks.radius = r;
         ks.height = h;

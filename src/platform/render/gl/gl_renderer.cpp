@@ -267,8 +267,7 @@ void GlRenderer::DrawFrame(const RenderFrame& frame, int width, int height) {
         const CameraView& c = *frame.camera;
         const float aspect = static_cast<float>(width) / static_cast<float>(height);
         const Mat4 viewProjection = Mat4::Perspective(c.fieldOfView, aspect, c.nearClip, c.farClip) * c.view;
-        DrawSky(frame, c.world, aspect);
-        DrawMeshes(frame, viewProjection);
+        DrawMeshes(frame, viewProjection, aspect);
         DrawParticles(frame, viewProjection, c.world);
     }
     glBindVertexArray(0);
@@ -292,7 +291,7 @@ void GlRenderer::SetLighting(unsigned program, const RenderFrame& frame, Vec3 ey
 
 // --- Meshes ------------------------------------------------------------------------------------
 
-void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection) {
+void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection, float aspect) {
     std::vector<Pending>& pending = pending_;
     pending.clear();
     shadows_.clear();
@@ -374,7 +373,10 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
         ++batches_.back().count;
         instances_.push_back(p.instance);
     }
-    if (batches_.empty()) return;
+    if (batches_.empty()) {
+        DrawSky(frame, frame.camera->world, aspect);
+        return;
+    }
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
@@ -397,6 +399,7 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
     bool shadowsDrawn = false;
     for (const Batch& b : batches_) {
         if (b.transparent && !shadowsDrawn) {
+            DrawSky(frame, frame.camera->world, aspect);
             DrawShadows(viewProjection);
             shadowsDrawn = true;
             glUseProgram(meshProgram_);
@@ -431,7 +434,10 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
                                 static_cast<GLsizei>(b.count));
         ++drawCalls_;
     }
-    if (!shadowsDrawn) DrawShadows(viewProjection);
+    if (!shadowsDrawn) {
+        DrawSky(frame, frame.camera->world, aspect);
+        DrawShadows(viewProjection);
+    }
     glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);
 }
@@ -467,8 +473,12 @@ void GlRenderer::DrawSky(const RenderFrame& frame, const Mat4& world, float aspe
     const Color sky = frame.environment ? frame.environment->sky : c.background;
     const Color horizon = frame.environment ? frame.environment->fog : c.background;
     const float tanY = std::tan(c.fieldOfView * DEG2RAD * 0.5f);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane after the opaque meshes: only the pixels nothing covered pay for the sky.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
     glUseProgram(skyProgram_);
     SetVec3(skyProgram_, "uForward", Column(world, 2));
     SetVec3(skyProgram_, "uRight", Column(world, 0) * (tanY * aspect));
@@ -478,7 +488,9 @@ void GlRenderer::DrawSky(const RenderFrame& frame, const Mat4& world, float aspe
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
+    glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
+    if (culling) glEnable(GL_CULL_FACE);
 }
 
 // --- Particles ---------------------------------------------------------------------------------

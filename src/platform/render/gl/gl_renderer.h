@@ -3,7 +3,8 @@
 // it: the running engine's user interface through a GlUiPass, unless a caller sets another. Speaks only what
 // OpenGL 3.3 core shares with OpenGL ES 3.0.
 //
-// - Sky: a gradient from the environment's fog colour at the horizon to its sky colour overhead.
+// - Sky: a gradient from the environment's fog colour at the horizon to its sky colour overhead,
+//   drawn at the far plane after the opaque meshes, so it fills only the pixels nothing covers.
 // - Meshes: every item's model (built-in or glTF, platform/render/model.h), each sub-mesh with the
 //   item's material of the same slot (colour times an optional PNG texture); a missing slot or a
 //   null material falls back to the file's base colour, then grey. Items are grouped by model,
@@ -94,7 +95,8 @@ private:
     const GpuModel* Upload(const ModelPtr& model);
     unsigned TextureFor(const std::string& path);
     void DrawSky(const RenderFrame& frame, const Mat4& world, float aspect);
-    void DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection);
+    /// The meshes, with the sky and the shadows drawn between the opaque and the blended ones.
+    void DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection, float aspect);
     void DrawShadows(const Mat4& viewProjection);
     void DrawParticles(const RenderFrame& frame, const Mat4& viewProjection, const Mat4& cameraWorld);
     void SetLighting(unsigned program, const RenderFrame& frame, Vec3 eye);
