@@ -14,32 +14,19 @@
 #include "game/singleton.h"
 #include "main/options.h"
 #include "platform/core/log.h"
+#include "platform/device/scratch_dir.h"
 
 namespace qb {
-
-namespace {
-
-/// A data directory of our own, so a check never touches the player's save.
-class ScratchDataDir {
-public:
-    ScratchDataDir()
-        : path_(std::filesystem::temp_directory_path() / ("quenbrook-check-" + std::to_string(::getpid()))) {}
-    ~ScratchDataDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-}  // namespace
 
 int RunLevelsCheck(const CommonOptions& options) {
     // A level takes well under a minute of game time; two is "timed out".
     constexpr int LEVEL_FRAMES = 60 * 120;
-    ScratchDataDir data;
+    // A data directory of our own, so a check never touches the player's save.
+    ScratchDir data("quenbrook-check");
+    if (!data.Made()) {
+        std::printf("levels check: %s\n", data.Error().c_str());
+        return 1;
+    }
     CommonOptions scratch = options;
     scratch.dataDir = data.Path();
     std::unique_ptr<Engine> booted = BootEngine(scratch, false);
@@ -89,7 +76,11 @@ int RunLevelsCheck(const CommonOptions& options) {
 int RunLevelsMap(const CommonOptions& options, int level, const std::string& file) {
     RegisterGameComponents();
     Log::SetQuiet(true);
-    ScratchDataDir data;
+    ScratchDir data("quenbrook-map");
+    if (!data.Made()) {
+        std::printf("levels map: %s\n", data.Error().c_str());
+        return 1;
+    }
     CommonOptions scratch = options;
     scratch.dataDir = data.Path();
     Engine engine(scratch.ToEngineConfig());
