@@ -12,6 +12,7 @@
 #include "main/options.h"
 #include "platform/app/headless.h"
 #include "platform/core/log.h"
+#include "platform/core/one_line.h"
 #include "platform/device/scratch_dir.h"
 #include "platform/render/gl/gl_capture.h"
 
@@ -97,7 +98,7 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
                             runner.Frames());
                 code = 0;
             } else {
-                std::printf("%s\n", failure.c_str());
+                std::printf("%s\n", OneLine(failure, 1000).c_str());
             }
         }
     }
