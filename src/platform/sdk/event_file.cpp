@@ -1,5 +1,9 @@
 #include "platform/sdk/event_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -9,6 +13,23 @@
 #include "platform/device/file_store.h"
 
 namespace qb {
+
+namespace {
+
+/// True when a file is there and its last byte is not a line break; never blocks or follows a link.
+bool EndsMidLine(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        ::pread(fd, &last, 1, st.st_size - 1) != 1)
+        last = '\n';
+    ::close(fd);
+    return last != '\n';
+}
+
+}  // namespace
 
 EventFile::EventFile(std::filesystem::path path, Clock clock)
     : path_(std::move(path)), clock_(std::move(clock)) {}
@@ -63,6 +84,10 @@ void EventFile::Write(std::string_view service, std::string_view name,
 bool EventFile::Append(const std::string& text, std::string& error) {
     // Opened for each line: a file removed or a disk that comes back is picked up at the next event.
     bool cutShort = false;
+    if (!endChecked_) {
+        endChecked_ = true;
+        if (EndsMidLine(path_)) brokenLine_ = true;
+    }
     if (FileStore::Append(path_, brokenLine_ ? "\n" + text : text, error, &cutShort)) {
         brokenLine_ = false;
         return true;

@@ -44,6 +44,9 @@ private:
     bool failing_ = false;
     // A line cut short by a full disk that could not be taken back: the next one starts on a line of its own.
     bool brokenLine_ = false;
+    // The file is looked at once, before this launch's first line: one cut short when an earlier
+    // launch ended (a kill, a full disk) would otherwise swallow it.
+    bool endChecked_ = false;
 };
 
 }  // namespace qb
