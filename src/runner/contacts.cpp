@@ -17,7 +17,9 @@ namespace qb {
 
 namespace {
 
-bool Has(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
+bool Has(std::string_view name, std::string_view part) {
+    return name.find(part) != std::string_view::npos;
+}
 
 // Sparkles cost too much on 32-bit phones.
 void Sparkle(GameObject& collected) {
@@ -54,7 +56,7 @@ void MainCharacter::OnTriggerEnter(Collider& other) {
         Sparkle(object);
         DestroyDiamond(object);
         if (AudioEffects* sound = AudioEffects::Instance()) sound->Coin();
-        if (gm) ++gm->coins;
+        if (gm) gm->AddCoins(1);
         if (hud) hud->UpdateCoins();
         // Every coin is kept at once: a crash or a quit must not lose it.
         if (gm) gm->SaveGame();
@@ -159,7 +161,8 @@ void MainCharacter::Turn(GameObject& trigger) {
     }
     const Vec3 at = trigger.GetTransform().Position();
     const Vec3 me = GetTransform().Position();
-    if (cameraRefPoint) cameraRefPoint->GetTransform().SetPosition(phase == 0 ? Vec3{at.x, 0, me.z} : Vec3{me.x, 0, at.z});
+    if (cameraRefPoint)
+        cameraRefPoint->GetTransform().SetPosition(phase == 0 ? Vec3{at.x, 0, me.z} : Vec3{me.x, 0, at.z});
     for (int angle : {-180, -90, 0, 90, 180}) {
         if (Has(name, "x" + std::to_string(angle))) {
             UnparentCamera(angle);

@@ -28,7 +28,7 @@ int MainCharacter::MultiplierOf(std::string_view zoneName) {
 void MainCharacter::MultiplierZone(const std::string& name) {
     if (reachedX) return;
     const int x = MultiplierOf(name);
-    if (Singleton* gm = Singleton::Instance()) gm->coins += x;
+    if (Singleton* gm = Singleton::Instance()) gm->AddCoins(x);
     LevelFinished(x);
     if (HUD* hud = Hud()) hud->UpdateCoins();
 }
