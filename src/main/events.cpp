@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "main/options.h"
@@ -17,31 +16,6 @@
 #include "platform/sdk/event_file.h"
 
 namespace qb {
-
-namespace {
-
-/// "2024-05-01T12:00:00.125Z  analytics  level_start, level_id=7"; false for a line that is not an event.
-bool Format(const std::string& line, const std::string& only, std::string& out) {
-    const auto event = nlohmann::ordered_json::parse(line, nullptr, false);
-    if (event.is_discarded() || !event.is_object()) return false;
-    auto text = [&](const char* key) -> const std::string* {
-        auto it = event.find(key);
-        return it != event.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-    };
-    const std::string *time = text("time"), *service = text("service"), *name = text("name");
-    auto parameters = event.find("parameters");
-    if (!time || !service || !name || parameters == event.end() || !parameters->is_object()) return false;
-    if (!only.empty() && *name != only) {
-        out.clear();
-        return true;
-    }
-    out = *time + "  " + *service + "  " + *name;
-    for (const auto& [key, value] : parameters->items())
-        out += ", " + key + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
-    return true;
-}
-
-}  // namespace
 
 int RunEvents(const CommonOptions& options, const std::string& name) {
     const std::filesystem::path dir = options.dataDir.empty() ? Device::DefaultDataDir() : options.dataDir;
@@ -74,12 +48,11 @@ int RunEvents(const CommonOptions& options, const std::string& name) {
         line.assign(buffer, static_cast<size_t>(n));
         if (!line.empty() && line.back() == '\n') line.pop_back();
         if (line.empty()) continue;
-        if (!Format(line, name, out)) {
+        if (!EventFile::Describe(line, name, out)) {
             ++skipped;
             continue;
         }
-        // A value that holds a line break must not print as a second event.
-        if (!out.empty()) std::printf("%s\n", OneLine(out, 4000).c_str());
+        if (!out.empty()) std::printf("%s\n", out.c_str());
     }
     std::free(buffer);
     std::fclose(in);

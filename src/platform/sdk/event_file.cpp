@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/one_line.h"
 #include "platform/device/file_store.h"
 
 namespace qb {
@@ -64,6 +65,29 @@ std::string EventFile::Line(std::string_view time, std::string_view service, std
     line["parameters"] = std::move(values);
     // Names come from the game, but a stray byte must not make the file unreadable.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool EventFile::Describe(const std::string& line, const std::string& only, std::string& out) {
+    const auto event = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (event.is_discarded() || !event.is_object()) return false;
+    auto text = [&](const char* key) -> const std::string* {
+        auto it = event.find(key);
+        return it != event.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+    };
+    const std::string *time = text("time"), *service = text("service"), *name = text("name");
+    auto parameters = event.find("parameters");
+    if (!time || !service || !name || parameters == event.end() || !parameters->is_object()) return false;
+    out.clear();
+    if (!only.empty() && *name != only) return true;
+    std::string shown = *time + "  " + *service + "  " + *name;
+    for (const auto& [key, value] : parameters->items())
+        shown += ", " + key + "=" +
+                 (value.is_string()
+                      ? value.get<std::string>()
+                      : value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    // A value that holds a line break must not print as a second event.
+    out = OneLine(shown, 4000);
+    return true;
 }
 
 void EventFile::Write(std::string_view service, std::string_view name,
