@@ -33,7 +33,8 @@ inline std::string OneLine(std::string_view text, size_t max = 200) {
         }
     }
     // Finish the UTF-8 character the cut fell in.
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) out += text[i++];
+    for (int k = 0; k < 3 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80; ++k)
+        out += text[i++];
     if (i < text.size()) out += "… (" + std::to_string(text.size()) + " bytes)";
     return out;
 }
