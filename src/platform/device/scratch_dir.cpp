@@ -29,6 +29,7 @@ Registry& Dirs() {
 // thread of its own waits for them, removes the scratch directories and ends the process by the signal.
 // Threads made later inherit the blocked mask; the commands make their scratch directory before their engine.
 void WatchSignals() {
+#ifndef __EMSCRIPTEN__  // the web build has no threads, and nothing sends it these signals
     static std::once_flag once;
     std::call_once(once, [] {
         sigset_t set;
@@ -51,6 +52,7 @@ void WatchSignals() {
             _exit(128 + sig);
         }).detach();
     });
+#endif
 }
 
 }  // namespace
