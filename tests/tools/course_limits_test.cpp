@@ -143,6 +143,9 @@ TEST(CourseLimits, TheCompilerNamesTheFileOfAMalformedPaletteTemplateOrOversized
         {"overrides that are a number", "template.json",
          R"({"objects": [{"name": "Runner", "overrides": 3}]})",
          "template.json:1: object 1: 'overrides' is not an object"},
+        {"a runner's components that are a number", "template.json",
+         R"({"objects": [{"name": "Runner", "overrides": {"": {"components": 5}}}]})",
+         "template.json:1: object 1: 'components' is not an object"},
         {"a level past the loader's object limit", "01.course", bricks + "finish\n",
          "01.course:1: the level makes "},
     };

@@ -127,9 +127,17 @@ void CheckTemplate(const nlohmann::json& sceneTemplate, const std::string& file)
         if (o.contains("name") && !o["name"].is_string()) fail(where + ": 'name' is not text");
         if (o.contains("overrides") && !o["overrides"].is_object())
             fail(where + ": 'overrides' is not an object");
-        for (const char* key : {"", "Main Camera"})
-            if (o.contains("overrides") && o["overrides"].contains(key) && !o["overrides"][key].is_object())
-                fail(where + ": the override of " + Quoted(key) + " is not an object");
+        // The fields the compiler writes into: each step on the way must be an object, or absent.
+        static const std::vector<std::vector<const char*>> WRITTEN = {
+            {"overrides", "", "components"}, {"overrides", "Main Camera", "components", "Camera"}};
+        for (const auto& path : WRITTEN) {
+            const nlohmann::json* at = &o;
+            for (const char* key : path) {
+                if (!at->contains(key)) break;
+                at = &(*at)[key];
+                if (!at->is_object()) fail(where + ": " + Quoted(key) + " is not an object");
+            }
+        }
     }
 }
 
