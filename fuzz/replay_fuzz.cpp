@@ -13,11 +13,16 @@
 
 namespace {
 
+char dirName[] = "/tmp/quenbrook-replay-fuzz-XXXXXX";  // no destructor: still there for the exit hook
+
 const std::filesystem::path& File() {
     static const std::filesystem::path file = [] {
-        char name[] = "/tmp/quenbrook-replay-fuzz-XXXXXX";
-        if (!::mkdtemp(name)) std::abort();
-        return std::filesystem::path(name) / "run.jsonl";
+        if (!::mkdtemp(dirName)) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dirName, ec);
+        });
+        return std::filesystem::path(dirName) / "run.jsonl";
     }();
     return file;
 }
