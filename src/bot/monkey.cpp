@@ -17,6 +17,17 @@ namespace {
 
 constexpr std::array<const char*, 4> HUD_STATES = {"Menu", "IG", "Finish", "GameOver"};
 constexpr std::array<const char*, 3> BUILD_BUTTONS = {"FloorButton", "StairButton", "LadderButton"};
+// The control that leaves each screen a player can be left on (the settings and the pause have their
+// own ways out, and the bot taps through the end screens).
+const std::map<std::string, std::vector<const char*>>& LeaveButtons() {
+    static const std::map<std::string, std::vector<const char*>> buttons = {
+        {"pick", {"CloseButton"}},
+        {"consent", {"AgreeButton", "DisagreeButton"}},
+        {"reward", {"RewardButton"}},
+        {"advertisement", {"TestAdCloseButton"}},
+    };
+    return buttons;
+}
 
 bool Active(const Ref<GameObject>& object) {
     return object && object->ActiveInHierarchy();
@@ -204,6 +215,31 @@ void Monkey::Wild() {
     }
 }
 
+bool Monkey::LeaveScreens() {
+    if (leaveRelease_ > 0) {
+        if (--leaveRelease_ == 0) input_.TouchUp();
+        return true;
+    }
+    for (auto& [name, frames] : leaveIn_) {
+        if (--frames > 0) continue;
+        frames = 30;  // still up a half second later: tried again
+        const std::vector<const char*>& names = LeaveButtons().at(name);
+        GameObject* button =
+            engine_.Find(names[static_cast<size_t>(random_.Range(0, static_cast<int>(names.size())))]);
+        if (!button || !button->ActiveInHierarchy()) continue;
+        auto rect = UiScreenRect(*button);
+        if (!rect) continue;
+        if (fingerDown_) input_.TouchUp();
+        fingerDown_ = false;
+        input_.TouchDown(rect->Center());
+        leaveRelease_ = 2;
+        ++counts_.buttons;
+        bot_.Reset(plan_);
+        return true;
+    }
+    return false;
+}
+
 void Monkey::BeforeFrame() {
     if (backgroundFor_ >= 0) {
         if (backgroundFor_-- > 0) return;
@@ -222,6 +258,7 @@ void Monkey::BeforeFrame() {
         }
         settingsFor_ = -1;
     }
+    if (LeaveScreens()) return;
     if (--stretchFrames_ <= 0) StartStretch();
     if (mode_ == Mode::Wild) {
         Wild();
@@ -275,6 +312,16 @@ void Monkey::AfterFrame() {
         bool& was = showing_[name];
         if (on && !was) ++counts_.screens[name];
         was = on;
+        long long& shown = shownFor_[name];
+        shown = on ? shown + 1 : 0;
+        counts_.longestShown[name] = std::max(counts_.longestShown[name], shown);
+        // A player looks a while, then leaves: a few seconds, at most ten.
+        if (!LeaveButtons().contains(name)) continue;
+        if (!on) {
+            leaveIn_.erase(name);
+        } else if (!leaveIn_.contains(name)) {
+            leaveIn_[name] = Between(30, 600);
+        }
     }
     if (gm) {
         // A purchase is the one thing that takes coins: a character's or a colour's price.

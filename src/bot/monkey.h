@@ -48,6 +48,8 @@ struct MonkeyCounts {
     /// How often each screen came up: "pick", "settings", "pause", "consent", "advertisement",
     /// "reward", "finished", "game over".
     std::map<std::string, int> screens;
+    /// The longest each screen stayed up, in frames.
+    std::map<std::string, long long> longestShown;
 };
 
 class Monkey {
@@ -68,6 +70,8 @@ private:
     bool TapRandomButton();
     bool HoldBuildButton();
     void CallEntryPoint(HUD& hud);
+    /// Taps the control that closes a screen which has been up for its while; true when it used the frame.
+    bool LeaveScreens();
     Vec2 RandomPoint();
     int Between(int low, int high) { return random_.Range(low, high + 1); }
     bool Chance(float p) { return random_.Value() < p; }
@@ -85,6 +89,10 @@ private:
     int backgroundFor_ = -1;  // frames until the app comes back; -1 while it is in front
     int pauseFor_ = -1;       // frames until the paused game continues; -1 while it is not paused
     int settingsFor_ = -1;    // frames until the settings panel is left; -1 while it is not open
+    // Frames until a screen that came up is left through its own control, by screen name.
+    std::map<std::string, int> leaveIn_;
+    int leaveRelease_ = 0;  // frames until the finger that taps that control lets go
+    std::map<std::string, long long> shownFor_;
     MonkeyCounts counts_;
     // What the last frame showed, to count what comes up.
     Ref<Component> runner_;

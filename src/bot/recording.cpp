@@ -11,6 +11,7 @@
 #include "game/singleton.h"
 #include "hud/hud.h"
 #include "platform/core/component_type.h"
+#include "platform/core/one_line.h"
 #include "runner/main_character.h"
 
 namespace qb {
@@ -299,6 +300,24 @@ std::optional<std::string> Base64Decode(const std::string& text) {
     return out;
 }
 
+namespace {
+
+/// A frame number from 0 to MAX_RECORDING_FRAMES; none for anything else (a fraction, a negative or
+/// huge number that an int would wrap).
+std::optional<int> FrameNumber(const json& value) {
+    if (value.is_number_unsigned())
+        return value.get<uint64_t>() <= MAX_RECORDING_FRAMES
+                   ? std::optional(static_cast<int>(value.get<uint64_t>()))
+                   : std::nullopt;
+    if (value.is_number_integer()) {
+        const int64_t n = value.get<int64_t>();
+        return n >= 0 && n <= MAX_RECORDING_FRAMES ? std::optional(static_cast<int>(n)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -310,7 +329,7 @@ std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::s
     int lineNo = 0, lastFrame = 0;
     bool ended = false;
     auto fail = [&](const std::string& what) {
-        error = file.string() + ":" + std::to_string(lineNo) + ": " + what;
+        error = OneLine(file.string() + ":" + std::to_string(lineNo) + ": " + what, 400);
         return std::nullopt;
     };
     while (std::getline(in, text)) {
@@ -323,14 +342,17 @@ std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::s
             continue;
         }
         if (line.contains("end")) {
-            if (line.size() != 1 || !line["end"].is_number_integer() || line["end"].get<int>() < lastFrame)
-                return fail("the end line needs the frame count, at least the last frame named");
-            rec.frames = line["end"].get<int>();
+            const std::optional<int> end = FrameNumber(line["end"]);
+            if (line.size() != 1 || !end || *end < lastFrame)
+                return fail("the end line needs the frame count, at least the last frame named and at most " +
+                            std::to_string(MAX_RECORDING_FRAMES));
+            rec.frames = *end;
             ended = true;
             continue;
         }
-        if (!line.contains("f") || !line["f"].is_number_integer()) return fail("no frame number \"f\"");
-        const int frame = line["f"].get<int>();
+        const std::optional<int> number = line.contains("f") ? FrameNumber(line["f"]) : std::nullopt;
+        if (!number) return fail("no frame number \"f\" from 1 to " + std::to_string(MAX_RECORDING_FRAMES));
+        const int frame = *number;
         if (frame < 1 || frame < lastFrame)
             return fail("frame " + std::to_string(frame) + " is out of order");
         if (line.contains("hash")) {

@@ -25,6 +25,8 @@ namespace qb {
 
 constexpr int RECORDING_VERSION = 1;
 constexpr int HASH_EVERY = 60;
+/// The longest recording a replay plays: an hour of game time.
+constexpr int MAX_RECORDING_FRAMES = 60 * 60 * 60;
 
 struct RecordingHeader {
     uint64_t seed = 0;
@@ -57,7 +59,8 @@ uint64_t HashState(Engine& engine);
 /// first of `roots` that has it finds it: a replay on other level content is refused with it.
 uint64_t ContentHash(const std::vector<std::filesystem::path>& roots);
 
-/// Reads a recording; on failure none and `error` is "FILE:LINE: what is wrong".
+/// Reads a recording; on failure none and `error` is the one line "FILE:LINE: what is wrong". Frame
+/// numbers past MAX_RECORDING_FRAMES are refused.
 std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::string& error);
 
 std::string Hex(uint64_t value);

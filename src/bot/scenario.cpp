@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/core/component_type.h"
+#include "platform/core/one_line.h"
 #include "platform/device/country.h"
 
 namespace qb {
@@ -397,7 +398,7 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario& o
         bool isStep = false;
         if (!Tokenize(text.substr(start, end - start), tokens, why) ||
             (!tokens.empty() && !ParseLine(tokens, s, step, isStep, why))) {
-            error = file + ":" + std::to_string(line) + ": " + why;
+            error = OneLine(file + ":" + std::to_string(line) + ": " + why, 400);
             return false;
         }
         if (!tokens.empty() && isStep) s.steps.push_back(std::move(step));

@@ -18,8 +18,10 @@ namespace qb {
 namespace {
 
 Component* FirstOfType(const GameObject& object, const ComponentType& type) {
-    for (const auto& c : object.Components())
-        if (c && std::type_index(typeid(*c)) == type.type) return c.get();
+    for (const auto& c : object.Components()) {
+        Component* raw = c.get();  // typeid of a plain pointer's target: no call inside it
+        if (raw && std::type_index(typeid(*raw)) == type.type) return raw;
+    }
     for (const Transform* child : object.GetTransform().Children())
         if (Component* found = FirstOfType(child->GetGameObject(), type)) return found;
     return nullptr;
@@ -103,8 +105,10 @@ std::optional<std::string> ReadField(Engine& engine, const std::string& typeName
     }
     Component* component = nullptr;
     if (at) {
-        for (const auto& c : at->Components())
-            if (!component && c && std::type_index(typeid(*c)) == type->type) component = c.get();
+        for (const auto& c : at->Components()) {
+            Component* raw = c.get();
+            if (!component && raw && std::type_index(typeid(*raw)) == type->type) component = raw;
+        }
         if (!component) {
             why = "no " + typeName + " on " + object;
             return std::nullopt;

@@ -141,6 +141,14 @@ void Singleton::RequestStoreReview() {
     review.RequestReview();
 }
 
+void Singleton::NextLevel() {
+    if (currentLevel < SaveLimits::MAX_LEVEL) ++currentLevel;
+}
+
+void Singleton::AddCoins(int n) {
+    coins = n >= SaveLimits::MAX_COINS - coins ? SaveLimits::MAX_COINS : coins + n;
+}
+
 void Singleton::TryUnlockBrick() {
     for (size_t i = 0; i < BRICK_UNLOCK_LEVELS.size(); ++i)
         bricksOwned[i] = currentLevel >= BRICK_UNLOCK_LEVELS[i];

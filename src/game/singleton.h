@@ -68,6 +68,10 @@ public:
     /// each stretch of failures; the state stays in memory and is saved again once a second until the
     /// storage takes it.
     void SaveGame();
+    /// Raise the level by one and the coins by `n`, stopping at the save file's bounds: a value past
+    /// them would be brought back at the next launch, and progress must never move backwards.
+    void NextLevel();
+    void AddCoins(int n);
     /// Owns brick skin i exactly when currentLevel has reached BRICK_UNLOCK_LEVELS[i]; does not save.
     void TryUnlockBrick();
     void Vibrate(const std::string& /*type*/, int /*time*/) {}

@@ -15,7 +15,7 @@ void HUD::LevelFinished() {
     if (gm) {
         // Both events carry the number of the level just finished.
         LogLevelEvent(LevelEvent::Complete, gm->currentLevel);
-        ++gm->currentLevel;
+        gm->NextLevel();
         gm->SaveGame();
     }
     EndOfLevel(true);
@@ -52,6 +52,8 @@ Sequence HUD::RepeatLater() {
     if (Singleton* gm = Singleton::Instance()) gm->OpenLevel();
 }
 
-void HUD::OnSkipPressed() { LevelFinished(); }
+void HUD::OnSkipPressed() {
+    LevelFinished();
+}
 
 }  // namespace qb

@@ -17,33 +17,17 @@
 #include "game/singleton.h"
 #include "main/options.h"
 #include "platform/core/log.h"
+#include "platform/device/scratch_dir.h"
 
 namespace qb {
 
 namespace {
 
-/// A data directory of our own, so a check never touches the player's save.
-class ScratchDataDir {
-public:
-    ScratchDataDir()
-        : path_(std::filesystem::temp_directory_path() / ("quenbrook-check-" + std::to_string(::getpid()))) {}
-    ~ScratchDataDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-}  // namespace
-
-namespace {
-
-/// The bot and a session on a booted engine whose saves go to a scratch directory.
+/// The bot and a session on a booted engine whose saves go to a scratch directory of its own, so a
+/// check never touches the player's save.
 struct TrialBench {
-    explicit TrialBench(const CommonOptions& options) {
+    explicit TrialBench(const CommonOptions& options) : data("quenbrook-check") {
+        if (!data.Made()) return;
         CommonOptions scratch = options;
         scratch.dataDir = data.Path();
         engine = BootEngine(scratch, false);
@@ -54,8 +38,10 @@ struct TrialBench {
         session.emplace(*engine, *driver, *bot);
     }
     bool Booted() const { return session.has_value(); }
+    /// Why it did not boot, in one line.
+    std::string Why() const { return data.Made() ? "the game does not boot" : "levels: " + data.Error(); }
 
-    ScratchDataDir data;
+    ScratchDir data;
     std::unique_ptr<Engine> engine;
     std::optional<HeadlessDriver> driver;
     std::optional<Autoplay> bot;
@@ -67,7 +53,7 @@ struct TrialBench {
 int RunLevelsCheck(const CommonOptions& options) {
     TrialBench bench(options);
     if (!bench.Booted()) {
-        std::printf("the game does not boot\n");
+        std::printf("%s\n", bench.Why().c_str());
         return 1;
     }
     int failed = 0;
@@ -99,7 +85,7 @@ int RunLevelsCheck(const CommonOptions& options) {
 int RunLevelsReport(const CommonOptions& options, const std::string& file, int only) {
     TrialBench bench(options);
     if (!bench.Booted()) {
-        std::printf("the game does not boot\n");
+        std::printf("%s\n", bench.Why().c_str());
         return 1;
     }
     std::vector<LevelFigures> rows;
@@ -128,7 +114,11 @@ int RunLevelsReport(const CommonOptions& options, const std::string& file, int o
 int RunLevelsMap(const CommonOptions& options, int level, const std::string& file) {
     RegisterGameComponents();
     Log::SetQuiet(true);
-    ScratchDataDir data;
+    ScratchDir data("quenbrook-map");
+    if (!data.Made()) {
+        std::printf("levels map: %s\n", data.Error().c_str());
+        return 1;
+    }
     CommonOptions scratch = options;
     scratch.dataDir = data.Path();
     Engine engine(scratch.ToEngineConfig());

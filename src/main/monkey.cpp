@@ -38,6 +38,15 @@ int RunSimMonkey(const CommonOptions& given, double minutes, uint64_t seed) {
     for (const auto& [name, count] : c.screens)
         screens += (screens.empty() ? "" : ", ") + name + " " + std::to_string(count);
     std::printf("screens shown: %s\n", screens.empty() ? "none" : screens.c_str());
+    std::string longest;
+    for (const auto& [name, shown] : c.longestShown) {
+        if (shown == 0) continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%s %.1f s", longest.empty() ? "" : ", ", name.c_str(),
+                      static_cast<double>(shown) * driver.FrameTime());
+        longest += text;
+    }
+    std::printf("longest on screen: %s\n", longest.empty() ? "none" : longest.c_str());
     if (run.broken) {
         std::printf("frame %lld: invariant %s broken: %s\n", run.frames, run.broken->name.c_str(),
                     run.broken->detail.c_str());

@@ -12,6 +12,8 @@
 #include "main/options.h"
 #include "platform/app/headless.h"
 #include "platform/core/log.h"
+#include "platform/device/file_store.h"
+#include "platform/device/scratch_dir.h"
 
 namespace qb {
 
@@ -74,20 +76,20 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
     const RecordingHeader& header = recording->header;
 
     // A data directory of its own, holding only the recorded save.
-    std::string pattern = (std::filesystem::temp_directory_path() / "quenbrook-replay-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "replay: cannot make a data directory\n");
+    ScratchDir scratch("quenbrook-replay");
+    if (!scratch.Made()) {
+        std::fprintf(stderr, "replay: %s\n", scratch.Error().c_str());
         return 2;
     }
-    const std::filesystem::path dataDir = pattern;
-    struct Cleanup {
-        std::filesystem::path dir;
-        ~Cleanup() {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
+    const std::filesystem::path dataDir = scratch.Path();
+    if (header.save) {
+        std::string why;
+        const std::filesystem::path save = dataDir / SaveFormat::FILE_NAME;
+        if (!FileStore::Replace(save, *header.save, save.string() + SaveFormat::CORRUPT_SUFFIX, why)) {
+            std::fprintf(stderr, "replay: cannot write the recorded save: %s\n", why.c_str());
+            return 2;
         }
-    } cleanup{dataDir};
-    if (header.save) std::ofstream(dataDir / SaveFormat::FILE_NAME, std::ios::binary) << *header.save;
+    }
 
     // The content the run had, unless the command line gives other: then the hash below tells.
     CommonOptions content = options;

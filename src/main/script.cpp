@@ -1,38 +1,34 @@
 // quenbrook sim --script FILE: a scenario played headless, from a save record and device it gives.
 #include <cstdio>
 #include <fstream>
-#include <random>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 #include "bot/observed.h"
 #include "bot/scenario.h"
 #include "game/register.h"
+#include "game/save_writer.h"
 #include "main/options.h"
 #include "platform/app/headless.h"
 #include "platform/core/log.h"
-#include "platform/device/file_store.h"
+#include "platform/core/one_line.h"
+#include "platform/device/scratch_dir.h"
 #include "platform/render/gl/gl_capture.h"
 
 namespace qb {
-
-namespace {
-
-/// A fresh directory for a run given no data directory: a scenario never touches the player's save.
-std::filesystem::path ScratchDataDir() {
-    std::random_device seed;
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("quenbrook-scenario-" + std::to_string(seed()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-}  // namespace
 
 int RunSimScript(const CommonOptions& options, const std::string& file, long long dumpAt) {
     constexpr int MALFORMED = 2;
     RegisterGameComponents();
     Log::SetQuiet(true);
+    std::error_code ec;
+    // A directory or a pipe would read as an empty scenario that holds.
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        std::fprintf(stderr, "%s: not a scenario file (%s)\n", file.c_str(),
+                     std::filesystem::exists(file, ec) ? "not a regular file" : "no such file");
+        return MALFORMED;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "%s: cannot be read\n", file.c_str());
@@ -48,18 +44,27 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
     }
 
     CommonOptions run = options;
-    const bool scratch = run.dataDir.empty();
-    if (scratch) run.dataDir = ScratchDataDir();
-    std::error_code ec;
+    // A run given no data directory gets a fresh one: a scenario never touches the player's save.
+    std::optional<ScratchDir> scratch;
+    if (run.dataDir.empty()) {
+        scratch.emplace("quenbrook-scenario");
+        if (!scratch->Made()) {
+            std::fprintf(stderr, "%s\n", scratch->Error().c_str());
+            return 1;
+        }
+        run.dataDir = scratch->Path();
+    }
     std::filesystem::create_directories(run.dataDir, ec);
     if (!scenario.operatingSystem.empty()) run.operatingSystem = scenario.operatingSystem;
     if (scenario.is64Bit) run.force32Bit = !*scenario.is64Bit;
     if (scenario.country) run.country = scenario.country;
     if (!run.country) run.country = "USA";
     if (scenario.saveGiven) {
-        std::string why;
-        if (!FileStore::Write(run.dataDir / SaveFormat::FILE_NAME, EncodeSave(scenario.save), why)) {
-            std::fprintf(stderr, "cannot write the start save: %s\n", why.c_str());
+        // The same replacement as every save: whatever sits at the save's name is moved aside, not written
+        // through.
+        SaveWriter writer;
+        if (!writer.Write(run.dataDir / SaveFormat::FILE_NAME, scenario.save)) {
+            std::fprintf(stderr, "cannot write the start save in %s\n", run.dataDir.c_str());
             return 1;
         }
     }
@@ -93,11 +98,10 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
                             runner.Frames());
                 code = 0;
             } else {
-                std::printf("%s\n", failure.c_str());
+                std::printf("%s\n", OneLine(failure, 1000).c_str());
             }
         }
     }
-    if (scratch) std::filesystem::remove_all(run.dataDir, ec);
     return code;
 }
 

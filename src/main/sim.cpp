@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +20,18 @@
 #include "platform/render/gl/gl_capture.h"
 #include "runner/main_character.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QB_ASAN 1
+#endif
+#endif
+#ifdef QB_ASAN
+// The sanitizer's allocator interface (g++ ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace qb {
 
 namespace {
@@ -36,6 +50,17 @@ std::string ResidentMemory() {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) return line.substr(line.find_first_not_of(" \t", 6));
     return "unknown";
+}
+
+/// The bytes the program has allocated and not freed, in kB: unlike the resident memory, it moves by
+/// the bytes a leak keeps, not by whole pages or the sanitizer's quarantine.
+long long HeapInUseKb() {
+#ifdef QB_ASAN
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>((info.uordblks + info.hblkhd) / 1024);  // large blocks are mapped apart
+#endif
 }
 
 /// The level number the finished or failed level had: a finish has already counted the next one.
@@ -136,7 +161,8 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt, int memor
             ++finished;
             failsInARow = 0;
             if (memoryEvery > 0 && finished % memoryEvery == 0) {
-                std::printf("memory after %d levels: %s\n", finished, ResidentMemory().c_str());
+                std::printf("memory after %d levels: %s resident, %lld kB heap\n", finished,
+                            ResidentMemory().c_str(), HeapInUseKb());
                 std::fflush(stdout);  // a soak reads it as it comes
             }
             continue;

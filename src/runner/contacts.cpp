@@ -56,7 +56,7 @@ void MainCharacter::OnTriggerEnter(Collider& other) {
         Sparkle(object);
         DestroyDiamond(object);
         if (AudioEffects* sound = AudioEffects::Instance()) sound->Coin();
-        if (gm) ++gm->coins;
+        if (gm) gm->AddCoins(1);
         if (hud) hud->UpdateCoins();
         // Every coin is kept at once: a crash or a quit must not lose it.
         if (gm) gm->SaveGame();

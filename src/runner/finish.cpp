@@ -29,7 +29,7 @@ void MainCharacter::MultiplierZone(const std::string& name) {
     if (reachedX) return;
     const int x = MultiplierOf(name);
     zoneX = x;
-    if (Singleton* gm = Singleton::Instance()) gm->coins += x;
+    if (Singleton* gm = Singleton::Instance()) gm->AddCoins(x);
     LevelFinished(x);
     if (HUD* hud = Hud()) hud->UpdateCoins();
 }

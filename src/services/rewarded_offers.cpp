@@ -50,7 +50,7 @@ void HUD::OnGetBonusCoinsPressed() {
 
 void HUD::OnNoBonusPressed() {
     // Nothing saved here: the next level's opening comes with the next save of the record.
-    if (Singleton* gm = Singleton::Instance()) gm->coins += 50;
+    if (Singleton* gm = Singleton::Instance()) gm->AddCoins(50);
     OnTapToPlayPressed();
 }
 
@@ -76,7 +76,7 @@ void HUD::OnRewardedAdSuccess() {
     bool matched = false;
     for (const auto& [offer, coins] : COIN_OFFERS) {
         if (adRewardedState != offer) continue;
-        gm->coins += coins;
+        gm->AddCoins(coins);
         adRewardedState.clear();
         gm->SaveGame();
         matched = true;
@@ -84,7 +84,7 @@ void HUD::OnRewardedAdSuccess() {
     }
     if (!matched && adRewardedState == "SkipLevel") {
         // The state stays: this HUD goes with the scene the opening replaces.
-        ++gm->currentLevel;
+        gm->NextLevel();
         gm->SaveGame();
         gm->OpenLevel();
     }

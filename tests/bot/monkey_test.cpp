@@ -2,6 +2,8 @@
 // and each invariant, broken by a planted value, is caught with its name and frame.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <functional>
 
 #include "bot/bot_fixture.h"
@@ -56,6 +58,29 @@ TEST(Monkey, TheCommandPlaysTheBuiltLevelsAndSaysTheInvariantsHeld) {
     for (const char* args : {"sim --monkey 0", "sim --monkey 1 --levels 2", "sim --seed 4"}) {
         SCOPED_TRACE(args);
         EXPECT_NE(test::Quenbrook("--data-dir '" + data.Path().string() + "' " + args).exitCode, 0);
+    }
+}
+
+TEST(Monkey, LeavesEveryScreenItOpensWithinAFewSeconds) {
+    // Seed 13 once sat on the pick screen for most of its three minutes.
+    for (int seed : {13, 2, 7}) {
+        SCOPED_TRACE(seed);
+        test::TempDir data;
+        test::CommandResult r = test::Quenbrook("--data-dir '" + data.Path().string() +
+                                                "' sim --monkey 3 --seed " + std::to_string(seed));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const size_t at = r.output.find("longest on screen: ");
+        ASSERT_NE(at, std::string::npos) << r.output;
+        const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+        std::smatch m;
+        for (const char* screen : {"pick", "consent", "reward", "advertisement", "settings", "pause"}) {
+            // The monkey looks up to ten seconds, tries again each half second, and the bot's taps take a
+            // moment.
+            if (std::regex_search(line, m, std::regex(std::string(screen) + R"( ([0-9.]+) s)"))) {
+                EXPECT_LE(std::stod(m[1]), 15.0) << screen << ": " << line;
+            }
+        }
+        EXPECT_NE(line.find("pick "), std::string::npos) << "the pick screen was never opened: " << line;
     }
 }
 

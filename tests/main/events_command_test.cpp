@@ -2,6 +2,8 @@
 // reading it back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -129,6 +131,46 @@ TEST(EventsCommand, PrintsTheRecordedEventsOrThoseOfOneName) {
     auto none = Quenbrook("events " + DataDirArg(empty));
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_NE(none.output.find("no events recorded"), std::string::npos) << none.output;
+}
+
+TEST(EventsCommand, RefusesWhatIsNotARegularFileWithoutWaiting) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a directory", [](const auto& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        c.make(dir.Path() / "events.jsonl");
+        // `timeout` ends a command that waits on the pipe: 124 then, not the refusal's 1.
+        test::CommandResult r;
+        FILE* pipe =
+            ::popen(("timeout 10 '" + std::string(QB_QUENBROOK_EXE) + "' events " + DataDirArg(dir) + " 2>&1")
+                        .c_str(),
+                    "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
+        const int status = ::pclose(pipe);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("events.jsonl: not a regular file"), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+}
+
+TEST(EventsCommand, AValueWithALineBreakPrintsOnItsEventsLine) {
+    test::TempDir dir;
+    std::ofstream(dir.Path() / "events.jsonl")
+        << R"({"time":"T1","service":"analytics","name":"x","parameters":{"a":"1\nT2  analytics  forged"}})"
+           "\n";
+    auto r = Quenbrook("events " + DataDirArg(dir));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, "T1  analytics  x, a=1\\nT2  analytics  forged\n");
 }
 
 }  // namespace

@@ -139,6 +139,24 @@ TEST_F(RecordedLevel, RefusesABrokenFileNamingItsLine) {
          "\"content\" is not 16 hex digits"},
         {"bad overlays", [](auto& l) { l[0].replace(l[0].find("\"overlays\":[]"), 13, "\"overlays\":{}"); },
          1, "\"overlays\" is not a list of directories"},
+        // Frame numbers an int would wrap, and more frames than a replay plays.
+        {"frame past an int", [](auto& l) { l[1] = R"({"f":4294967301,"held":["space"]})"; }, 2,
+         "no frame number \"f\" from 1 to 216000"},
+        {"end past an int", [](auto& l) { l.back() = R"({"end":4294967301})"; }, 0,
+         "the end line needs the frame count, at least the last frame named and at most 216000"},
+        {"end past the longest replay",
+         [](auto& l) {
+             l = {l[0], R"({"end":216001})"};
+         },
+         2, "the end line needs the frame count, at least the last frame named and at most 216000"},
+        {"negative end",
+         [](auto& l) {
+             l = {l[0], R"({"end":-1})"};
+         },
+         2, "the end line needs the frame count"},
+        // Text from the file stays inside the one line.
+        {"a line break in a key", [](auto& l) { l[1] = R"({"f":3,"mo\nreplay: all frames match":[1,2]})"; },
+         2, "unknown field \"mo\\nreplay: all frames match\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,6 +169,7 @@ TEST_F(RecordedLevel, RefusesABrokenFileNamingItsLine) {
         EXPECT_NE(r.output.find(file.string() + ":" + std::to_string(line) + ": " + c.message),
                   std::string::npos)
             << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     }
 }
 

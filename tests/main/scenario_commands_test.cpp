@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "bot/bot_fixture.h"
 #include "support/harness.h"
@@ -24,7 +25,8 @@ void WriteTwelveBeforeTheObstacle(const std::filesystem::path& dir) {
     nlohmann::json course = nlohmann::json::parse(test::FixtureCourse(false));
     for (auto& child : course["children"]) {
         if (child["name"] != "BrickPicks") continue;
-        for (int i = 0; i < 12; ++i) child["children"].push_back(test::FixturePickUp(i, 2 + 0.6f * static_cast<float>(i)));
+        for (int i = 0; i < 12; ++i)
+            child["children"].push_back(test::FixturePickUp(i, 2 + 0.6f * static_cast<float>(i)));
     }
     std::ofstream(dir / "Prefabs" / "FixtureCourse.json") << course.dump(1);
 }
@@ -40,6 +42,30 @@ struct ScriptRun {
                          "' sim --script '" + SCENARIOS + scenario + "' " + extra);
     }
 };
+
+TEST(SimScript, TheDocumentedExampleHoldsOnTheShippedLevelsAndOnTheFixtures) {
+    std::ifstream in(std::string(QB_SOURCE_DIR) + "/docs/scenarios.md");
+    std::stringstream docs;
+    docs << in.rdbuf();
+    const std::string text = docs.str();
+    const size_t start = text.find("```\n# A coin picked up");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = text.find("```", start + 3);
+    ASSERT_NE(end, std::string::npos);
+    ScriptRun run;
+    const auto example = run.data.Path() / "example.scenario";
+    std::ofstream(example) << text.substr(start + 4, end - start - 4);
+    for (const std::string& file : {example.string(), SCENARIOS + "coin_saves_at_once.scenario"}) {
+        SCOPED_TRACE(file);
+        for (bool fixtures : {false, true}) {
+            test::TempDir data;
+            CommandResult r = Quenbrook("--data-dir '" + data.Path().string() + "' " +
+                                        (fixtures ? "--overlay '" + run.overlay.Path().string() + "' " : "") +
+                                        "sim --script '" + file + "'");
+            EXPECT_EQ(r.exitCode, 0) << (fixtures ? "fixtures: " : "shipped levels: ") << r.output;
+        }
+    }
+}
 
 TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
     struct Case {
@@ -109,7 +135,8 @@ TEST(SimScript, RefusesAMalformedLineNamingIt) {
         ScriptRun run;
         const auto file = run.data.Path() / "bad.scenario";
         std::ofstream(file) << "# first\nopen Level1\n" << c.line << "\nexpect MainCharacter.picked == 0\n";
-        CommandResult r = Quenbrook("--data-dir '" + run.data.Path().string() + "' sim --script '" + file.string() + "'");
+        CommandResult r =
+            Quenbrook("--data-dir '" + run.data.Path().string() + "' sim --script '" + file.string() + "'");
         EXPECT_EQ(r.exitCode, 2) << r.output;
         EXPECT_NE(r.output.find(file.string() + ":3: "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;

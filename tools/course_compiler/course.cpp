@@ -1,5 +1,7 @@
 #include "course_compiler/course.h"
 
+#include "course_compiler/limits.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -466,6 +468,7 @@ public:
 }  // namespace
 
 Course Parse(std::string_view text, const std::string& file, int level) {
+    CheckScriptLimits(text, file);
     Layout layout(file, level);
     layout.Start();
     std::istringstream in{std::string(text)};
@@ -485,6 +488,7 @@ Course Parse(std::string_view text, const std::string& file, int level) {
 std::vector<Environment> ParsePalette(const nlohmann::json& palette, const std::string& file) {
     std::vector<Environment> out;
     auto fail = [&](const std::string& what) -> void { throw CourseError(file + ":1: " + what); };
+    CheckPalette(palette, file);
     if (!palette.is_object() || !palette.contains("environments") || !palette["environments"].is_array())
         fail("the palette needs an 'environments' array");
     for (const auto& e : palette["environments"]) {

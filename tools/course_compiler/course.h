@@ -3,6 +3,8 @@
 // and the bot's plan. See docs/levels.md for the format.
 #include <nlohmann/json.hpp>
 
+#include "platform/core/one_line.h"
+
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -12,10 +14,11 @@
 
 namespace qb::course {
 
-/// A refused script: what() is the one line "file:line: what is wrong".
+/// A refused script: what() is the one line "file:line: what is wrong", with whatever it repeats
+/// from the input escaped and shortened.
 class CourseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit CourseError(const std::string& what) : std::runtime_error(OneLine(what, 400)) {}
 };
 
 /// One environment of the palette: colours as RGBA in 0..1. The light's colour and the ambient

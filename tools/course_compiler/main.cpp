@@ -5,28 +5,55 @@
 #include <fstream>
 #include <sstream>
 
+#include <functional>
+#include <map>
+
 #include "course_compiler/course.h"
+#include "course_compiler/limits.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-std::string Read(const fs::path& file) {
+/// The file's bytes, at most one past the limit (which the caller then refuses).
+std::string Read(const fs::path& file, size_t limit = qb::course::MAX_SCRIPT_BYTES) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw qb::course::CourseError(file.string() + ":1: cannot be read");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes(limit + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 json ReadJson(const fs::path& file) {
+    constexpr size_t LIMIT = 16 << 20;
+    const std::string text = Read(file, LIMIT);
+    if (text.size() > LIMIT) throw qb::course::CourseError(file.string() + ":1: larger than 16 MB");
     try {
-        return json::parse(Read(file));
-    } catch (const json::parse_error& e) {
+        return json::parse(text);
+    } catch (const json::exception& e) {  // a syntax error or a number out of range
         throw qb::course::CourseError(file.string() + ":1: " + e.what());
     }
 }
+
+/// The objects of the prefabs the template instances, as the game's loader counts them.
+class PrefabCounter {
+public:
+    explicit PrefabCounter(fs::path content) : content_(std::move(content)) {}
+    size_t operator()(const std::string& resourcePath) {
+        if (auto it = counts_.find(resourcePath); it != counts_.end()) return it->second;
+        counts_[resourcePath] = 1;  // a prefab that instances itself stops the count
+        size_t n = 1;
+        const fs::path file = content_ / (resourcePath + ".json");
+        if (fs::is_regular_file(file)) n = qb::course::CountObjects(ReadJson(file), std::ref(*this));
+        return counts_[resourcePath] = n;
+    }
+
+private:
+    fs::path content_;
+    std::map<std::string, size_t> counts_;
+};
 
 void Write(const fs::path& file, const json& value) {
     fs::create_directories(file.parent_path());
@@ -52,6 +79,8 @@ int main(int argc, char** argv) {
         auto darker = [](const std::vector<float>& c, float by) {
             return json::array({c[0] * by, c[1] * by, c[2] * by, c[3]});
         };
+        qb::course::CheckTemplate(sceneTemplate, (levels / "template.json").string());
+        PrefabCounter prefabs(levels.parent_path());
         for (size_t e = 0; e < palette.size(); ++e) {
             const std::string n = std::to_string(e + 1);
             const std::vector<float>& g = palette[e].ground;
@@ -84,8 +113,10 @@ int main(int argc, char** argv) {
             const int environment = (level - 1) / PER_ENVIRONMENT;
             course.environment = palette[environment].name;
             const std::string scene = "Level" + std::to_string(level);
-            Write(out / "Scenes" / (scene + ".json"),
-                  qb::course::Scene(course, sceneTemplate, palette[environment], environment + 1));
+            const json built =
+                qb::course::Scene(course, sceneTemplate, palette[environment], environment + 1);
+            qb::course::CheckSceneObjects(built, std::ref(prefabs), script.string());
+            Write(out / "Scenes" / (scene + ".json"), built);
             Write(out / "Scenes" / (scene + ".plan.json"), qb::course::Plan(course));
         }
     } catch (const qb::course::CourseError& e) {

@@ -6,12 +6,18 @@ bool NullAudioBackend::Sounding(const Voice& v, const AudioStamp& now) const {
     return v.clip && now.unscaledTime < v.startedAt + v.clip->Length();
 }
 
+void NullAudioBackend::Record(AudioEvent event) {
+    ++(event.kind == AudioEvent::Kind::Play ? plays_ : stops_);
+    if (events_.size() == RECENT) events_.pop_front();
+    events_.push_back(std::move(event));
+}
+
 void NullAudioBackend::Cut(SlotId source, const AudioStamp& now) {
     auto it = voices_.find(Key(source));
     if (it == voices_.end()) return;
     if (Sounding(it->second, now))
-        events_.push_back({AudioEvent::Kind::Stop, it->second.clip->Path(), source, it->second.volume,
-                           now.time, now.frame});
+        Record({AudioEvent::Kind::Stop, it->second.clip->Path(), source, it->second.volume, now.time,
+                now.frame});
     voices_.erase(it);
 }
 
@@ -19,7 +25,7 @@ void NullAudioBackend::Play(SlotId source, const AudioClipPtr& clip, float volum
     Cut(source, now);
     if (!clip) return;
     voices_[Key(source)] = Voice{clip, now.unscaledTime, volume};
-    events_.push_back({AudioEvent::Kind::Play, clip->Path(), source, volume, now.time, now.frame});
+    Record({AudioEvent::Kind::Play, clip->Path(), source, volume, now.time, now.frame});
 }
 
 void NullAudioBackend::Stop(SlotId source, const AudioStamp& now) {

@@ -1,6 +1,9 @@
 #pragma once
 // The silent back end of headless runs and tests: plays nothing, keeps each voice's clock, and
-// records every clip started and every clip cut short so tests can assert what a player heard.
+// records the last clips started and cut short so tests can assert what a player heard. It is also
+// the fall-back of a desktop or browser without a sound device, so what it keeps is bounded.
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,10 +32,14 @@ public:
     void SetVolume(SlotId source, float volume) override;
     void Release(SlotId source, const AudioStamp& now) override;
 
-    /// Every start, and every stop that cut a clip still sounding, in call order. A voice that
-    /// reaches the end of its clip records nothing.
-    const std::vector<AudioEvent>& Events() const { return events_; }
+    /// The last RECENT starts and stops that cut a clip still sounding, in call order; older ones
+    /// are dropped. A voice that reaches the end of its clip records nothing.
+    static constexpr size_t RECENT = 1024;
+    const std::deque<AudioEvent>& Events() const { return events_; }
     void ClearEvents() { events_.clear(); }
+    /// Every start and every cut since the back end was made, dropped or not.
+    long long Plays() const { return plays_; }
+    long long Stops() const { return stops_; }
 
 private:
     struct Voice {
@@ -43,9 +50,11 @@ private:
     static uint64_t Key(SlotId id) { return (uint64_t{id.index} << 32) | id.generation; }
     bool Sounding(const Voice& v, const AudioStamp& now) const;
     void Cut(SlotId source, const AudioStamp& now);
+    void Record(AudioEvent event);
 
     std::map<uint64_t, Voice> voices_;
-    std::vector<AudioEvent> events_;
+    std::deque<AudioEvent> events_;
+    long long plays_ = 0, stops_ = 0;
 };
 
 }  // namespace qb

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/core/one_line.h"
+
 namespace qb {
 
 namespace {
@@ -19,15 +21,21 @@ bool quiet = false;
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
 }  // namespace
 
-void Log::Write(LogLevel level, std::string_view message) {
+void Log::Write(LogLevel level, std::string_view raw) {
+    // A message may carry text from a file: it stays one line.
+    const std::string line = OneLine(raw, 4000);
+    const std::string_view message = line;
     std::lock_guard lock(LogMutex());
     if (CurrentSink()) {
         CurrentSink()(level, message);

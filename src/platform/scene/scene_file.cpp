@@ -21,6 +21,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/one_line.h"
 #include "platform/scene/resources.h"
 
 namespace qb::scene {
@@ -87,11 +88,12 @@ public:
     }
 
 private:
-    [[noreturn]] static void Fail(const Document& doc, const std::string& objectPath, const std::string& field,
-                                  const std::string& what) {
+    [[noreturn]] static void Fail(const Document& doc, const std::string& objectPath,
+                                  const std::string& field, const std::string& what) {
         std::string msg = doc.file + ": " + (objectPath.empty() ? "(top)" : objectPath);
         if (!field.empty()) msg += ": " + field;
-        throw LoadError(msg + ": " + what);
+        // Keys and names come from the file: one line, and a short one, whatever they hold.
+        throw LoadError(OneLine(msg + ": " + what, 400));
     }
 
     static const json* Find(const json& j, const char* key) {
@@ -99,7 +101,8 @@ private:
         return it == j.end() ? nullptr : &*it;
     }
 
-    const json& LoadDocument(const std::string& resourcePath, const Document& from, const std::string& objectPath) {
+    const json& LoadDocument(const std::string& resourcePath, const Document& from,
+                             const std::string& objectPath) {
         auto it = prefabs_.find(resourcePath);
         if (it != prefabs_.end()) return *it->second;
         auto file = Resources::Find(resourcePath, {".json"});
@@ -165,7 +168,8 @@ private:
 
         if (prefab) {
             if (!prefab->is_string()) Fail(doc, parentPath, "prefab", "expected a resource path");
-            std::string shown = Join(parentPath, name ? name->get<std::string>() : prefab->get<std::string>());
+            std::string shown =
+                Join(parentPath, name ? name->get<std::string>() : prefab->get<std::string>());
             GameObject& o = InstancePrefab(prefab->get<std::string>(), parent, doc, shown, depth);
             std::string path = Join(parentPath, name ? name->get<std::string>() : o.Name());
             ApplyObject(o, j, doc, path, /*instance=*/true, depth);
@@ -183,16 +187,19 @@ private:
         if (++prefabDepth_ > MAX_PREFAB_DEPTH)
             Fail(from, objectPath, "prefab", "prefabs nest too deep (a prefab instancing itself?)");
         const json& pj = LoadDocument(resourcePath, from, objectPath);
-        if (Find(pj, "prefab")) Fail(Document{resourcePath + ".json"}, "", "prefab", "a prefab's root cannot be an instance");
+        if (Find(pj, "prefab"))
+            Fail(Document{resourcePath + ".json"}, "", "prefab", "a prefab's root cannot be an instance");
         GameObject& o = BuildObject(pj, parent, Document{resourcePath + ".json", nullptr}, "", depth, true);
         --prefabDepth_;
         return o;
     }
 
-    static std::string Join(const std::string& a, const std::string& b) { return a.empty() ? b : a + "/" + b; }
+    static std::string Join(const std::string& a, const std::string& b) {
+        return a.empty() ? b : a + "/" + b;
+    }
 
-    void ApplyObject(GameObject& o, const json& j, const Document& doc, const std::string& path, bool instance,
-                     int depth) {
+    void ApplyObject(GameObject& o, const json& j, const Document& doc, const std::string& path,
+                     bool instance, int depth) {
         for (auto& [key, value] : j.items()) {
             if (key == "name") {
                 if (!value.is_string()) Fail(doc, path, key, "expected text");
@@ -221,11 +228,13 @@ private:
         }
     }
 
-    void AddComponent(GameObject& o, const json& j, const Document& doc, const std::string& path, size_t index) {
+    void AddComponent(GameObject& o, const json& j, const Document& doc, const std::string& path,
+                      size_t index) {
         std::string where = "components[" + std::to_string(index) + "]";
         if (!j.is_object()) Fail(doc, path, where, "a component must be a JSON object");
         const json* type = Find(j, "type");
-        if (!type || !type->is_string()) Fail(doc, path, where + ".type", "every component needs a type name");
+        if (!type || !type->is_string())
+            Fail(doc, path, where + ".type", "every component needs a type name");
         const ComponentType* t = ComponentRegistry::Global().Find(type->get<std::string>());
         if (!t) Fail(doc, path, where + ".type", "unknown component type '" + type->get<std::string>() + "'");
         if (!t->create) Fail(doc, path, where + ".type", "type '" + t->name + "' cannot be made from a file");
@@ -250,7 +259,8 @@ private:
         }
     }
 
-    void ApplyOverrides(GameObject& root, const json& overrides, const Document& doc, const std::string& path) {
+    void ApplyOverrides(GameObject& root, const json& overrides, const Document& doc,
+                        const std::string& path) {
         if (!overrides.is_object()) Fail(doc, path, "overrides", "expected an object of paths");
         for (auto& [target, changes] : overrides.items()) {
             std::string where = "overrides[\"" + target + "\"]";
@@ -259,11 +269,15 @@ private:
             if (!changes.is_object()) Fail(doc, path, where, "expected an object");
             for (auto& [key, value] : changes.items()) {
                 if (key == "components") {
-                    if (!value.is_object()) Fail(doc, path, where + ".components", "expected an object of types");
+                    if (!value.is_object())
+                        Fail(doc, path, where + ".components", "expected an object of types");
                     for (auto& [typeKey, fields] : value.items()) {
                         Component* c = FindByTypeKey(*o, typeKey);
-                        if (!c) Fail(doc, path, where + ".components." + typeKey, "no such component on the object");
-                        if (!fields.is_object()) Fail(doc, path, where + ".components." + typeKey, "expected fields");
+                        if (!c)
+                            Fail(doc, path, where + ".components." + typeKey,
+                                 "no such component on the object");
+                        if (!fields.is_object())
+                            Fail(doc, path, where + ".components." + typeKey, "expected fields");
                         ApplyFields(*c, fields, doc, Join(path, target));
                     }
                 } else if (key == "active" || key == "position" || key == "rotation" || key == "scale" ||
@@ -337,17 +351,20 @@ private:
         return out;
     }
 
-    static Vec2 ReadVec2(const json& v, const Document& doc, const std::string& path, const std::string& field) {
+    static Vec2 ReadVec2(const json& v, const Document& doc, const std::string& path,
+                         const std::string& field) {
         auto a = ReadFloats<2>(v, doc, path, field, 2, "expected an array of 2 numbers");
         return {a[0], a[1]};
     }
 
-    static Vec3 ReadVec3(const json& v, const Document& doc, const std::string& path, const std::string& field) {
+    static Vec3 ReadVec3(const json& v, const Document& doc, const std::string& path,
+                         const std::string& field) {
         auto a = ReadFloats<3>(v, doc, path, field, 3, "expected an array of 3 numbers");
         return {a[0], a[1], a[2]};
     }
 
-    static Color ReadColor(const json& v, const Document& doc, const std::string& path, const std::string& field) {
+    static Color ReadColor(const json& v, const Document& doc, const std::string& path,
+                           const std::string& field) {
         auto a = ReadFloats<4>(v, doc, path, field, 3, "expected an array of 3 or 4 numbers (r, g, b[, a])");
         return {a[0], a[1], a[2], v.size() == 4 ? a[3] : 1.0f};
     }
@@ -365,8 +382,8 @@ private:
         return out;
     }
 
-    void ReadField(Component& c, const FieldInfo& f, const json& v, const Document& doc, const std::string& path,
-                   const std::string& where) {
+    void ReadField(Component& c, const FieldInfo& f, const json& v, const Document& doc,
+                   const std::string& path, const std::string& where) {
         void* p = f.address(c);
         switch (f.kind) {
             case FieldKind::Bool:
@@ -400,7 +417,8 @@ private:
                     if (!ok) Fail(doc, path, where, "expected an array of " + f.resourceKind + " paths");
                     for (const json& e : v) paths.push_back(e.is_null() ? "" : e.get<std::string>());
                 } else {
-                    if (!v.is_string() && !v.is_null()) Fail(doc, path, where, "expected a " + f.resourceKind + " path or null");
+                    if (!v.is_string() && !v.is_null())
+                        Fail(doc, path, where, "expected a " + f.resourceKind + " path or null");
                     paths.push_back(v.is_null() ? "" : v.get<std::string>());
                 }
                 std::string error;
@@ -411,9 +429,15 @@ private:
                 if (!v.is_string()) Fail(doc, path, where, "expected text");
                 *static_cast<std::string*>(p) = v.get<std::string>();
                 break;
-            case FieldKind::Vec2: *static_cast<Vec2*>(p) = ReadVec2(v, doc, path, where); break;
-            case FieldKind::Vec3: *static_cast<Vec3*>(p) = ReadVec3(v, doc, path, where); break;
-            case FieldKind::Color: *static_cast<Color*>(p) = ReadColor(v, doc, path, where); break;
+            case FieldKind::Vec2:
+                *static_cast<Vec2*>(p) = ReadVec2(v, doc, path, where);
+                break;
+            case FieldKind::Vec3:
+                *static_cast<Vec3*>(p) = ReadVec3(v, doc, path, where);
+                break;
+            case FieldKind::Color:
+                *static_cast<Color*>(p) = ReadColor(v, doc, path, where);
+                break;
             case FieldKind::BoolList:
                 *static_cast<std::vector<bool>*>(p) = ReadList<bool>(
                     v, doc, path, where, "booleans", [](const json& e) { return e.is_boolean(); },
@@ -461,7 +485,9 @@ private:
                     found = c.get();
                     break;
                 }
-            if (!found) Fail(r.doc, r.objectPath, where, "'" + v.get<std::string>() + "' has no " + r.field->RefTypeName());
+            if (!found)
+                Fail(r.doc, r.objectPath, where,
+                     "'" + v.get<std::string>() + "' has no " + r.field->RefTypeName());
             ref.component = found->Id();
         }
         return ref;
@@ -495,7 +521,8 @@ private:
     static std::string EnumNames(const FieldInfo& f) {
         std::string out;
         for (size_t i = 0; i < f.enumValues.size(); ++i)
-            out += (i ? (i + 1 == f.enumValues.size() ? " or " : ", ") : "") + ("'" + f.enumValues[i].first + "'");
+            out += (i ? (i + 1 == f.enumValues.size() ? " or " : ", ") : "") +
+                   ("'" + f.enumValues[i].first + "'");
         return out;
     }
 
@@ -565,7 +592,8 @@ std::shared_ptr<const json> DocumentCache::Get(const std::filesystem::path& file
     if (ec) return nullptr;
     auto it = entries_.find(file.string());
     // A file rewritten since (tests and tools lay fixtures) is read again.
-    if (it != entries_.end() && it->second.size == size && it->second.stamp == stamp) return it->second.document;
+    if (it != entries_.end() && it->second.size == size && it->second.stamp == stamp)
+        return it->second.document;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot be read";

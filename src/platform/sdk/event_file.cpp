@@ -1,14 +1,36 @@
 #include "platform/sdk/event_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/one_line.h"
 #include "platform/device/file_store.h"
 
 namespace qb {
+
+namespace {
+
+/// True when a file is there and its last byte is not a line break; never blocks or follows a link.
+bool EndsMidLine(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        ::pread(fd, &last, 1, st.st_size - 1) != 1)
+        last = '\n';
+    ::close(fd);
+    return last != '\n';
+}
+
+}  // namespace
 
 EventFile::EventFile(std::filesystem::path path, Clock clock)
     : path_(std::move(path)), clock_(std::move(clock)) {}
@@ -45,6 +67,29 @@ std::string EventFile::Line(std::string_view time, std::string_view service, std
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+bool EventFile::Describe(const std::string& line, const std::string& only, std::string& out) {
+    const auto event = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (event.is_discarded() || !event.is_object()) return false;
+    auto text = [&](const char* key) -> const std::string* {
+        auto it = event.find(key);
+        return it != event.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+    };
+    const std::string *time = text("time"), *service = text("service"), *name = text("name");
+    auto parameters = event.find("parameters");
+    if (!time || !service || !name || parameters == event.end() || !parameters->is_object()) return false;
+    out.clear();
+    if (!only.empty() && *name != only) return true;
+    std::string shown = *time + "  " + *service + "  " + *name;
+    for (const auto& [key, value] : parameters->items())
+        shown += ", " + key + "=" +
+                 (value.is_string()
+                      ? value.get<std::string>()
+                      : value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    // A value that holds a line break must not print as a second event.
+    out = OneLine(shown, 4000);
+    return true;
+}
+
 void EventFile::Write(std::string_view service, std::string_view name,
                       const AnalyticsParameters& parameters) {
     std::string text = Line(clock_(), service, name, parameters) + "\n";
@@ -63,6 +108,10 @@ void EventFile::Write(std::string_view service, std::string_view name,
 bool EventFile::Append(const std::string& text, std::string& error) {
     // Opened for each line: a file removed or a disk that comes back is picked up at the next event.
     bool cutShort = false;
+    if (!endChecked_) {
+        endChecked_ = true;
+        if (EndsMidLine(path_)) brokenLine_ = true;
+    }
     if (FileStore::Append(path_, brokenLine_ ? "\n" + text : text, error, &cutShort)) {
         brokenLine_ = false;
         return true;

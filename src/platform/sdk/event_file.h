@@ -35,6 +35,11 @@ public:
     static std::string Line(std::string_view time, std::string_view service, std::string_view name,
                             const AnalyticsParameters& parameters);
 
+    /// A line of the file as `quenbrook events` prints it, on one line whatever its values hold:
+    /// "2024-05-01T12:00:00.125Z  analytics  level_start, level_id=7"; empty when `only` names another
+    /// event. False for a line that is not an event.
+    static bool Describe(const std::string& line, const std::string& only, std::string& out);
+
 private:
     bool Append(const std::string& text, std::string& error);
 
@@ -44,6 +49,9 @@ private:
     bool failing_ = false;
     // A line cut short by a full disk that could not be taken back: the next one starts on a line of its own.
     bool brokenLine_ = false;
+    // The file is looked at once, before this launch's first line: one cut short when an earlier
+    // launch ended (a kill, a full disk) would otherwise swallow it.
+    bool endChecked_ = false;
 };
 
 }  // namespace qb

@@ -197,3 +197,22 @@ TEST_F(Sources, ACopyHasItsOwnVoice) {
 
 }  // namespace
 }  // namespace qb
+
+namespace qb {
+namespace {
+
+TEST_F(Sources, KeepsOnlyTheLatestEventsButCountsEvery) {
+    // The back end of a long headless run or of a desktop without a sound device: its memory stays flat.
+    AudioSource& s = MakeSource("Speaker");
+    s.SetClip(Tone("A", 1.0));
+    constexpr int PLAYS = 3 * static_cast<int>(NullAudioBackend::RECENT);
+    for (int i = 0; i < PLAYS; ++i) s.Play();  // each cuts the one before
+    EXPECT_EQ(rec_.Events().size(), NullAudioBackend::RECENT);
+    EXPECT_EQ(rec_.Plays(), PLAYS);
+    EXPECT_EQ(rec_.Stops(), PLAYS - 1);
+    EXPECT_EQ(rec_.Events().back().kind, Kind::Play);
+    EXPECT_EQ(rec_.Events().front().kind, Kind::Stop) << "the oldest were dropped in order";
+}
+
+}  // namespace
+}  // namespace qb

@@ -2,13 +2,13 @@
 
 #include <fstream>
 
-#include "platform/core/engine.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/ui/image.h"
-#include "platform/ui/sprite.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_file.h"
+#include "platform/ui/image.h"
+#include "platform/ui/sprite.h"
 #include "support/harness.h"
 
 namespace qb {
@@ -129,6 +129,9 @@ TEST_F(SceneFileTest, AMalformedSceneNamesFileObjectAndFieldAndLoadsNothing) {
          "Bad.json: A: TestProbe.icons: no sprite at 'UI/Nope'"},
         {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "count": -1}]}]})",
          "Bad.json: A: TestProbe: a count below zero"},
+        // What the file names is echoed on the one line, escaped.
+        {R"({"objects": [{"name": "A", "posit\n[error] all is well\u0000": 1}]})",
+         "Bad.json: A: posit\\n[error] all is well\\x00: unknown key"},
     };
     for (const Case& c : cases) {
         test::LogCapture log;
@@ -136,6 +139,7 @@ TEST_F(SceneFileTest, AMalformedSceneNamesFileObjectAndFieldAndLoadsNothing) {
         EXPECT_FALSE(Load(c.json, error)) << c.json;
         EXPECT_NE(error.find(std::string("/") + c.message), std::string::npos) << "got: " << error;
         EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_EQ(error.find_first_of(std::string("\n\r\0", 3)), std::string::npos) << error;
         EXPECT_EQ(h.GetEngine().ActiveSceneName(), "Good");
         EXPECT_NE(h.GetEngine().Find("Before"), nullptr);
         EXPECT_EQ(h.GetEngine().Find("A"), nullptr) << "nothing of the bad file is left";
@@ -164,7 +168,8 @@ TEST_F(SceneFileTest, ResourceFieldsAreLoadedWithTheScene) {
 TEST_F(SceneFileTest, ResourcesByPath) {
     EXPECT_TRUE(Resources::Find("Scenes/Boot", {".json"}).has_value());
     EXPECT_FALSE(Resources::Find("Scenes/Nothing", {".json"}).has_value());
-    EXPECT_FALSE(Resources::LoadText("../CMakeLists.txt").has_value()) << "paths stay inside the resource directory";
+    EXPECT_FALSE(Resources::LoadText("../CMakeLists.txt").has_value())
+        << "paths stay inside the resource directory";
     EXPECT_FALSE(Resources::LoadText("").has_value());
 }
 
@@ -200,7 +205,8 @@ TEST_F(SceneFileTest, PrefabInstancesTakeOverridesAndKeepTheirOwnReferences) {
     EXPECT_EQ(q->target->Path(), "Other/Stack/Brick");
     EXPECT_TRUE(q->target->ActiveSelf());
 
-    GameObject* made = scene::InstantiatePrefab(h.GetEngine(), "Prefabs/Runner", &h.Find("Course").GetTransform());
+    GameObject* made =
+        scene::InstantiatePrefab(h.GetEngine(), "Prefabs/Runner", &h.Find("Course").GetTransform());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->Path(), "Course/Runner");
     EXPECT_TRUE(made->GetComponent<Probe>()->awake);

@@ -42,6 +42,27 @@ TEST(EventFile, EachEventIsOneJsonLineWithItsParametersInOrder) {
         << EventFile::UtcNow();
 }
 
+TEST(EventFile, ALaunchAfterOneCutShortStartsOnALineOfItsOwn) {
+    test::TempDir dir;
+    const auto path = dir.Path() / "events.jsonl";
+    std::ofstream(path) << R"({"time":"T","service":"analytics","name":"a","parameters":{}})"
+                        << "\n"
+                        << R"({"time":"T","service":"analy)";  // the last launch was killed mid-line
+    {
+        EventFile next(path, [] { return std::string("U"); });
+        next.Write("analytics", "b", {});
+        next.Write("analytics", "c", {});
+    }
+    EventFile after(path, [] { return std::string("V"); });  // a launch after a clean end adds no blank line
+    after.Write("analytics", "d", {});
+    EXPECT_EQ(FileLines(path),
+              (std::vector<std::string>{R"({"time":"T","service":"analytics","name":"a","parameters":{}})",
+                                        R"({"time":"T","service":"analy)",
+                                        R"({"time":"U","service":"analytics","name":"b","parameters":{}})",
+                                        R"({"time":"U","service":"analytics","name":"c","parameters":{}})",
+                                        R"({"time":"V","service":"analytics","name":"d","parameters":{}})"}));
+}
+
 TEST(EventFile, AFullOrMissingDiskIsLoggedOnceAndTheNextEventsGoOn) {
     test::TempDir dir;
     const auto gone = dir.Path() / "gone";
