@@ -17,7 +17,9 @@ namespace qb {
 
 namespace {
 
-bool Has(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
+bool Has(std::string_view name, std::string_view part) {
+    return name.find(part) != std::string_view::npos;
+}
 
 // Sparkles cost too much on 32-bit phones.
 void Sparkle(GameObject& collected) {
@@ -111,6 +113,7 @@ Sequence MainCharacter::Hit() {
     if (auto* body = GetComponent<BoxCollider>()) body->SetEnabled(true);
     if (rigidBody) rigidBody->isKinematic = false;
     DropFiveBricks();
+    if (Singleton* gm = Singleton::Instance()) gm->Vibrate("Hit", Singleton::HIT_VIBRATION_MS);
     if (rigidBody) rigidBody->AddForce(phase == 0 ? Vec3{0, 140, -70} : Vec3{70, 140, 0});
     PutOnLooks(GetGameObject(), wrongMaterial);
     co_await Seconds(0.75f);
@@ -159,7 +162,8 @@ void MainCharacter::Turn(GameObject& trigger) {
     }
     const Vec3 at = trigger.GetTransform().Position();
     const Vec3 me = GetTransform().Position();
-    if (cameraRefPoint) cameraRefPoint->GetTransform().SetPosition(phase == 0 ? Vec3{at.x, 0, me.z} : Vec3{me.x, 0, at.z});
+    if (cameraRefPoint)
+        cameraRefPoint->GetTransform().SetPosition(phase == 0 ? Vec3{at.x, 0, me.z} : Vec3{me.x, 0, at.z});
     for (int angle : {-180, -90, 0, 90, 180}) {
         if (Has(name, "x" + std::to_string(angle))) {
             UnparentCamera(angle);

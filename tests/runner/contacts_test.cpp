@@ -415,6 +415,30 @@ TEST_F(Obstacles, DeathActsOnce) {
     EXPECT_EQ(HUD::Instance()->state, "Other");
 }
 
+// The phone buzzes shortly on a knock-back and longer at the game over it brings, never with
+// vibration switched off.
+TEST_F(Obstacles, AHitBuzzesShortlyAndAGameOverLongerUnlessVibrationIsOff) {
+    struct Case {
+        int bricks;
+        bool off;
+        std::vector<int> buzzes;
+    };
+    const Case cases[] = {{12, false, {Singleton::HIT_VIBRATION_MS}},
+                          {3, false, {Singleton::HIT_VIBRATION_MS, Singleton::GAME_OVER_VIBRATION_MS}},
+                          {12, true, {}},
+                          {3, true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bricks) + (c.off ? " bricks, vibration off" : " bricks"));
+        const size_t before = h.GetEngine().GetDevice().Vibrations().size();
+        MainCharacter& r = StartWith(c.bricks);
+        Singleton::Instance()->disableVib = c.off;
+        ASSERT_TRUE(RunUntil([&] { return r.hit; }));
+        RunFor(0.2);
+        const std::vector<int>& all = h.GetEngine().GetDevice().Vibrations();
+        EXPECT_EQ(std::vector<int>(all.begin() + static_cast<long>(before), all.end()), c.buzzes);
+    }
+}
+
 // The push of a knock-back by heading: straight back at 0, the same +x at either side heading.
 struct PushCase {
     int phase;

@@ -38,11 +38,29 @@ struct WebApp::State {
         const double ratio = emscripten_get_device_pixel_ratio();
         const int w = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
         const int h = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+        FitSafeArea(ratio);
         if (w == width && h == height) return;
         width = w;
         height = h;
         emscripten_set_canvas_element_size(CANVAS, w, h);
         if (engine) engine->GetDevice().SetScreenSize(w, h);
+    }
+    /// The page's safe-area insets (env(safe-area-inset-*), as far as they reach into the canvas),
+    /// in drawing-buffer pixels, for the interface to keep clear of.
+    void FitSafeArea(double ratio) {
+        double css[4] = {0, 0, 0, 0};  // left, right, top, bottom
+        EM_ASM(
+            {
+                var a = Module.qbSafeArea ? Module.qbSafeArea() : [ 0, 0, 0, 0 ];
+                for (var i = 0; i < 4; ++i) HEAPF64[($0 >> 3) + i] = +a[i] || 0;
+            },
+            css);
+        SafeInsets px;
+        px.left = static_cast<int>(std::lround(css[0] * ratio));
+        px.right = static_cast<int>(std::lround(css[1] * ratio));
+        px.top = static_cast<int>(std::lround(css[2] * ratio));
+        px.bottom = static_cast<int>(std::lround(css[3] * ratio));
+        if (engine && !(engine->GetDevice().SafeArea() == px)) engine->GetDevice().SetSafeArea(px);
     }
     /// A touch's place on the canvas in drawing-buffer pixels, origin bottom left.
     Vec2 Position(const EmscriptenTouchPoint& t) const {
@@ -213,6 +231,13 @@ void WebApp::Attach(Platform& platform) {
     };
     platform.openUrl = [](const std::string& url) {
         EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    };
+    // The page's script does the asking (web/index.html): a wake lock, the vibration call.
+    platform.keepScreenOn = [](bool on) {
+        EM_ASM({ if (Module.qbKeepScreenOn) Module.qbKeepScreenOn(!!$0); }, on);
+    };
+    platform.vibrate = [](int milliseconds) {
+        EM_ASM({ if (Module.qbVibrate) Module.qbVibrate($0); }, milliseconds);
     };
     platform.systems.push_back([s](Engine& engine) -> std::unique_ptr<System> {
         if (s->renderer) return std::make_unique<GlFrameCapture>(engine, *s->renderer);
