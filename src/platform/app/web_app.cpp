@@ -20,6 +20,21 @@ namespace qb {
 
 namespace {
 constexpr const char* CANVAS = "#canvas";
+
+// The page's safe-area insets in CSS pixels (web/index.html measures them).
+EM_JS(void, PageSafeArea, (double* out), {
+    var a = Module.qbSafeArea ? Module.qbSafeArea() : [ 0, 0, 0, 0 ];
+    for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = +a[i] || 0;
+});
+
+EM_JS(void, AddFrameCost, (double logicMs, double totalMs), {
+    var c =
+        Module.qbFrameCost || (Module.qbFrameCost = {frames : 0, logicMs : 0, totalMs : 0, maxLogicMs : 0});
+    c.frames += 1;
+    c.logicMs += logicMs;
+    c.totalMs += totalMs;
+    c.maxLogicMs = Math.max(c.maxLogicMs, logicMs);
+});
 }  // namespace
 
 struct WebApp::State {
@@ -28,7 +43,8 @@ struct WebApp::State {
     GlRenderer* renderer = nullptr;  // owned by the engine
     Engine* engine = nullptr;
     bool hidden = false;
-    double last = 0;  // ms, the previous frame's time
+    double last = 0;      // ms, the previous frame's time
+    double drawFrom = 0;  // ms, when this frame's drawing began
     int width = 0, height = 0;
 
     /// The canvas's drawing buffer follows its size on the page at the device's pixel ratio.
@@ -49,12 +65,7 @@ struct WebApp::State {
     /// in drawing-buffer pixels, for the interface to keep clear of.
     void FitSafeArea(double ratio) {
         double css[4] = {0, 0, 0, 0};  // left, right, top, bottom
-        EM_ASM(
-            {
-                var a = Module.qbSafeArea ? Module.qbSafeArea() : [ 0, 0, 0, 0 ];
-                for (var i = 0; i < 4; ++i) HEAPF64[($0 >> 3) + i] = +a[i] || 0;
-            },
-            css);
+        PageSafeArea(css);
         SafeInsets px;
         px.left = static_cast<int>(std::lround(css[0] * ratio));
         px.right = static_cast<int>(std::lround(css[1] * ratio));
@@ -149,7 +160,11 @@ void Frame(void* user) {
     const double now = emscripten_get_now();
     const float elapsed = static_cast<float>((now - s.last) / 1000.0);
     s.last = now;
+    s.drawFrom = 0;
     s.engine->Frame(elapsed);
+    // What a frame costs, its logic (up to the drawing) apart, summed for the page to read.
+    const double end = emscripten_get_now();
+    AddFrameCost((s.drawFrom > 0 ? s.drawFrom : end) - now, end - now);
 }
 
 }  // namespace
@@ -222,6 +237,7 @@ void WebApp::Attach(Platform& platform) {
             return nullptr;
         }
         renderer->bindTarget = [s](int& width, int& height) {
+            if (s->drawFrom == 0) s->drawFrom = emscripten_get_now();
             width = s->width;
             height = s->height;
             BindWindowFramebuffer(width, height);
@@ -234,10 +250,18 @@ void WebApp::Attach(Platform& platform) {
     };
     // The page's script does the asking (web/index.html): a wake lock, the vibration call.
     platform.keepScreenOn = [](bool on) {
-        EM_ASM({ if (Module.qbKeepScreenOn) Module.qbKeepScreenOn(!!$0); }, on);
+        EM_ASM(
+            {
+                if (Module.qbKeepScreenOn) Module.qbKeepScreenOn(!!$0);
+            },
+            on);
     };
     platform.vibrate = [](int milliseconds) {
-        EM_ASM({ if (Module.qbVibrate) Module.qbVibrate($0); }, milliseconds);
+        EM_ASM(
+            {
+                if (Module.qbVibrate) Module.qbVibrate($0);
+            },
+            milliseconds);
     };
     platform.systems.push_back([s](Engine& engine) -> std::unique_ptr<System> {
         if (s->renderer) return std::make_unique<GlFrameCapture>(engine, *s->renderer);
