@@ -179,8 +179,17 @@ try {
     }` });
   await page('Emulation.setDeviceMetricsOverride', PHONE);
   await page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-  const evaluate = async (expression, awaitPromise = false) =>
-    (await page('Runtime.evaluate', { expression, awaitPromise, returnByValue: true })).result.value;
+  // A navigation that commits while an evaluation runs ends it; it is asked again of the new page.
+  const evaluate = async (expression, awaitPromise = false) => {
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        return (await page('Runtime.evaluate', { expression, awaitPromise, returnByValue: true })).result.value;
+      } catch (e) {
+        if (attempt >= 5 || !/navigated or closed|context/i.test(e.message)) throw e;
+        await sleep(200);
+      }
+    }
+  };
   const touch = (type, points) => page('Input.dispatchTouchEvent', { type, touchPoints: points });
   const tap = async (x, y) => { await touch('touchStart', [{ x, y }]); await sleep(120); await touch('touchEnd', []); };
   const waitStarted = async () => {
@@ -407,6 +416,15 @@ try {
   check((await waitStarted()) > 0 && kept.length === 1 && kept[0] === `quenbrook-${version}` &&
     !(await evaluate(`new XMLSerializer().serializeToString(document).includes('build 3')`)),
     `a half-done deploy leaves the build that was there (${kept})`);
+  // A phone held sideways is asked to turn upright; held upright it is not.
+  const turnShown = () => evaluate(`getComputedStyle(document.getElementById('turn')).display !== 'none'`);
+  const upright = await turnShown();
+  await page('Emulation.setDeviceMetricsOverride', { ...PHONE, width: PHONE.height, height: PHONE.width, deviceScaleFactor: 1 });
+  await sleep(300);
+  const sideways = await turnShown();
+  await screenshot('landscape.png');
+  await page('Emulation.setDeviceMetricsOverride', { ...PHONE, deviceScaleFactor: 1 });
+  check(!upright && sideways, `a phone held sideways is asked to turn upright (upright ${upright}, sideways ${sideways})`);
   check(errors.length === 0, `no script errors (${errors.join('; ')})`);
   exitCode = failed === 0 ? 0 : 1;
 } catch (e) {
@@ -418,7 +436,11 @@ try {
   browser.proc.kill();
   await Promise.race([exited, sleep(5000)]);
   server.close();
-  fs.rmSync(browser.profile, { recursive: true, force: true, maxRetries: 5 });
+  try {
+    fs.rmSync(browser.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (e) {
+    console.log(`note: the browser's profile stays in ${browser.profile} (${e.code})`);
+  }
   fs.rmSync(site, { recursive: true, force: true });
 }
 console.log(`${passed} passed, ${failed} failed`);
