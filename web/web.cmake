@@ -52,17 +52,39 @@ target_link_libraries(quenbrook PRIVATE qb_game ${QB_WEB_LIBS})
 qb_web_warnings(quenbrook)
 target_link_options(quenbrook PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -lidbfs.js -lopenal -sFORCE_FILESYSTEM=1
+  -lidbfs.js -lopenal -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--preload-file ${QB_WEB_RESOURCES}@/resources"
   "SHELL:--exclude-file *.stamp"
+  # The home-screen icons are the page's own files (below), not the game's.
+  "SHELL:--exclude-file *AppIcon*"
   # The interface's font, where the game looks for it on a Debian desktop.
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 set_property(TARGET quenbrook APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 
-# The page: our own, since emcc writes none.
-add_custom_command(TARGET quenbrook POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
+# The page: our own, since emcc writes none; its manifest and icons (drawn by the sprite generator
+# with the rest of the game's art), and the service worker, stamped last with this build's files.
+set(QB_PAGE_FILES index.html manifest.webmanifest)
+set(QB_PAGE_ICONS AppIcon180:icon-180 AppIcon192:icon-192 AppIcon512:icon-512 AppIconMaskable512:icon-maskable-512)
+set(QB_PAGE_COPIES)
+set(QB_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/stamp_sw.mjs)
+foreach(file ${QB_PAGE_FILES})
+  list(APPEND QB_PAGE_COPIES COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file})
+  list(APPEND QB_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/${file})
+endforeach()
+foreach(pair ${QB_PAGE_ICONS})
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 sprite)
+  list(GET pair 1 icon)
+  list(APPEND QB_PAGE_COPIES COMMAND ${CMAKE_COMMAND} -E copy ${QB_WEB_RESOURCES}/UI/${sprite}.png ${CMAKE_BINARY_DIR}/${icon}.png)
+  list(APPEND QB_PAGE_SOURCES ${QB_WEB_RESOURCES}/UI/${sprite}.png)
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
+  ${QB_PAGE_COPIES}
+  COMMAND node ${CMAKE_SOURCE_DIR}/web/stamp_sw.mjs ${CMAKE_BINARY_DIR}
+  DEPENDS quenbrook ${QB_PAGE_SOURCES}
+  COMMENT "The page, its icons and its service worker")
+add_custom_target(qb_page ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
 
 # The game's logic under Node on the real file system, for replays of desktop recordings.
 add_library(qb_bot STATIC src/bot/recording.cpp)

@@ -149,6 +149,11 @@ void Singleton::AddCoins(int n) {
     coins = n >= SaveLimits::MAX_COINS - coins ? SaveLimits::MAX_COINS : coins + n;
 }
 
+void Singleton::Vibrate(const std::string& /*type*/, int time) {
+    if (disableVib) return;
+    GetGameObject().GetEngine().GetDevice().Vibrate(time);
+}
+
 void Singleton::TryUnlockBrick() {
     for (size_t i = 0; i < BRICK_UNLOCK_LEVELS.size(); ++i)
         bricksOwned[i] = currentLevel >= BRICK_UNLOCK_LEVELS[i];

@@ -30,6 +30,9 @@ public:
     static constexpr int COLORS_COUNT = 9;
     static constexpr int BRICKS_COUNT = 9;
     static constexpr std::array<int, 9> BRICK_UNLOCK_LEVELS = {0, 5, 10, 20, 30, 40, 60, 80, 100};
+    /// How long the phone buzzes on a knock-back and at a game over, in milliseconds.
+    static constexpr int HIT_VIBRATION_MS = 40;
+    static constexpr int GAME_OVER_VIBRATION_MS = 400;
     // A setting of the build, read from the settings file when the game manager is created.
     static inline std::string AD_APP_KEY;
 
@@ -74,7 +77,9 @@ public:
     void AddCoins(int n);
     /// Owns brick skin i exactly when currentLevel has reached BRICK_UNLOCK_LEVELS[i]; does not save.
     void TryUnlockBrick();
-    void Vibrate(const std::string& /*type*/, int /*time*/) {}
+    /// Buzzes the device for `time` ms unless the player switched vibration off; `type` names the
+    /// occasion ("Hit", "GameOver"). A device without vibration does nothing.
+    void Vibrate(const std::string& type, int time);
     void PlayBackgroundMusic() {}
     void PauseBackgroundMusic() {}
     void InitAds();

@@ -85,6 +85,8 @@ void HUD::FillTextRegistry() {
 
 void HUD::Start() {
     if (Singleton* gm = Singleton::Instance()) gm->hud = this;
+    // A level opens on its start screen, where the phone may dim as it likes.
+    GetGameObject().GetEngine().GetDevice().SetKeepScreenOn(false);
     instance_ = this;
     buttonDict.clear();
     if (TabletLayoutApplies()) ApplyTabletLayout();

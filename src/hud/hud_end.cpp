@@ -2,12 +2,14 @@
 #include "game/singleton.h"
 #include "hud/hud.h"
 #include "hud/level_events.h"
+#include "platform/core/engine.h"
 
 namespace qb {
 
 void HUD::LevelFinished() {
     if (state == "Finish") return;
     state = "Finish";
+    GetGameObject().GetEngine().GetDevice().SetKeepScreenOn(false);
     if (Text* label = FindText("TapToPlayText")) label->text = "NEXT LEVEL";
     if (Text* money = FindText("MoneyText"))
         if (Transform* counter = money->GetTransform().Parent()) counter->GetGameObject().SetActive(false);
@@ -23,6 +25,8 @@ void HUD::LevelFinished() {
 
 void HUD::GameOver() {
     state = "GameOver";
+    GetGameObject().GetEngine().GetDevice().SetKeepScreenOn(false);
+    if (Singleton* gm = Singleton::Instance()) gm->Vibrate("GameOver", Singleton::GAME_OVER_VIBRATION_MS);
     EndOfLevel(false);
     SetActive(gameOver, true);
     PlayDefaultClip(gameOver.Get());

@@ -17,6 +17,7 @@ void HUD::OnTapToPlayPressed() {
         if (Text* label = FindText("TapToPlayText"))
             if (Transform* p = label->GetTransform().Parent()) p->GetGameObject().SetActive(false);
         state = "IG";
+        GetGameObject().GetEngine().GetDevice().SetKeepScreenOn(true);
         SetActive(build, true);
         PlayClip(build.Get(), "ShowBuild");
         SetActive(progressEnv, false);

@@ -95,6 +95,12 @@ int main(int argc, char** argv) {
                   "With --levels: the bot buys an item at each level start it can afford")
         ->needs(levelsOption);
 
+    int fps = 60;
+    sim->add_option("--fps", fps, "Frames a second of game time (default 60), as a slow device runs")
+        ->check(CLI::Range(3, 240))
+        ->excludes(monkeyOption)
+        ->excludes(scriptOption);
+
     std::string replayFile;
     CLI::App* replay =
         app.add_subcommand("replay", "Play a recorded run back headless and compare it")->fallthrough();
@@ -129,6 +135,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     if (countryOption->count() > 0) options.country = qb::ParseCountryCode(country);
+    qb::simFrameTime = 1.0f / static_cast<float>(fps);
     if (!saveJournal.empty()) qb::SaveWriter::SetJournal(saveJournal);
 
     if (benchOption->count() > 0)

@@ -79,6 +79,8 @@ int RunSimMonkey(const CommonOptions& options, double minutes, uint64_t seed);
 int RunSimScript(const CommonOptions& options, const std::string& file, long long dumpAt = -1);
 /// Prints the state at that frame of a plain sim run as JSON (set by --dump-at; -1: never).
 inline long long simDumpAt = -1;
+/// sim: the raw time of a frame (set by --fps); recordings keep it.
+inline float simFrameTime = 1.0f / 60.0f;
 /// sim --levels: the bot buys what it can afford at each level start (set by --buy).
 inline bool simBotBuys = false;
 int RunSaveShow(const CommonOptions& options);

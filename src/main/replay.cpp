@@ -51,7 +51,7 @@ void AttachRecording(Engine& engine, const RecordingStart& start) {
     header.is64Bit = device.Is64Bit();
     header.screenWidth = device.ScreenWidth();
     header.screenHeight = device.ScreenHeight();
-    header.frameTime = HeadlessDriver(engine).FrameTime();
+    header.frameTime = simFrameTime;
     header.save = start.save;
     header.resources = start.resources;
     header.overlays = start.overlays;

@@ -102,7 +102,7 @@ int RunSim(const CommonOptions& options, int frames, const std::string& captureF
     std::unique_ptr<Engine> booted = BootEngine(options, true, simDumpAt >= 0 ? &observed : nullptr);
     if (!booted) return 1;
     Engine& engine = *booted;
-    HeadlessDriver driver(engine);
+    HeadlessDriver driver(engine, simFrameTime);
     Autoplay player(engine, *FindScriptedInput(engine.GetInputSource()));
     bool reported = false;
     for (int i = 0; i < frames; ++i) {
@@ -137,7 +137,7 @@ int RunSimLevels(const CommonOptions& options, int levels, int failAt, int memor
     std::unique_ptr<Engine> booted = BootEngine(options, false, simDumpAt >= 0 ? &observed : nullptr);
     if (!booted) return 1;
     Engine& engine = *booted;
-    HeadlessDriver driver(engine);
+    HeadlessDriver driver(engine, simFrameTime);
     Autoplay bot(engine, *FindScriptedInput(engine.GetInputSource()));
     bot.SetBuying(simBotBuys);
     BotSession session(engine, driver, bot);

@@ -1,5 +1,9 @@
 // Building: while a build button is held the frame update calls one of these every frame; a short
 // cool-down decides how often a piece is really laid. Pieces stand for a moment, then fall.
+#include <cmath>
+#include <string>
+#include <utility>
+
 #include "audio/audio_effects.h"
 #include "hud/hud.h"
 #include "platform/core/engine.h"
@@ -17,6 +21,13 @@ constexpr float LADDER_PITCH = 12;
 constexpr float LADDER_RISE = 0.325f;
 constexpr float LADDER_RISE_TIME = 0.075f;
 constexpr float FALL_TIME = 2;
+// The frame the cool-downs were tuned at: a piece comes on the first build call a frame of this
+// length after its cool-down ends, at any frame rate.
+constexpr float PACE_FRAME = 1.0f / 60.0f;
+
+float CoolDownOf(const std::string& buildState) {
+    return buildState == "Stair" ? 0.065f : buildState == "Ladder" ? 0.08f : 0.175f;
+}
 
 /// A copy of the template at the scene root, where the template stands, pitched by `pitch` more
 /// and turned with the character.
@@ -33,7 +44,9 @@ GameObject* LayPiece(const Ref<GameObject>& templ, const Transform& character, f
     return &piece;
 }
 
-Ref<Rigidbody> BodyOf(GameObject* piece) { return piece ? piece->GetComponent<Rigidbody>() : nullptr; }
+Ref<Rigidbody> BodyOf(GameObject* piece) {
+    return piece ? piece->GetComponent<Rigidbody>() : nullptr;
+}
 
 /// Slow devices climb stairs slower, so that a piece is laid before the character walks off it.
 float StairSpeed(float frameTime) {
@@ -53,6 +66,7 @@ void PlayBuildSound() {
 void MainCharacter::BuildFloor() {
     if (rotating) return;
     EndHit();
+    CatchUpCoolDown();
     if (picked >= 1 && canBuild) {
         if (!startedBuilding) {
             startedBuilding = true;
@@ -73,6 +87,7 @@ void MainCharacter::BuildFloor() {
 void MainCharacter::BuildStair() {
     if (rotating) return;
     EndHit();
+    CatchUpCoolDown();
     if (picked >= 1 && canBuild) {
         if (!startedBuilding) {
             startedBuilding = true;
@@ -97,6 +112,7 @@ void MainCharacter::BuildStair() {
 void MainCharacter::BuildLadder() {
     if (rotating) return;
     EndHit();
+    CatchUpCoolDown();
     if (picked >= 1 && canBuild) {
         walkSpeed = 0;
         if (!startedBuilding) {
@@ -127,11 +143,28 @@ void MainCharacter::BuildLadder() {
     if (HUD* hud = HUD::Instance()) hud->LadderPressed();
 }
 
-Sequence MainCharacter::ReinitBuild(std::string buildState) {
-    canBuild = false;
-    co_await Seconds(buildState == "Stair" ? 0.065f : buildState == "Ladder" ? 0.08f : 0.175f);
+void MainCharacter::CatchUpCoolDown() {
+    // A long frame: the cool-down ended early in it, but the sequences resume only after this
+    // call, and waiting for the next frame would slow the building to the frame rate.
+    if (rotating || picked < 1 || pendingCoolDown_ == 0 || Time::Now() - coolDownEnd_ < PACE_FRAME) return;
+    overtakenCoolDown_ = std::exchange(pendingCoolDown_, 0);
     walkSpeed = RUN_SPEED;
     canBuild = true;
+}
+
+Sequence MainCharacter::ReinitBuild(std::string buildState) {
+    canBuild = false;
+    const int id = ++coolDowns_;
+    const float wait = CoolDownOf(buildState);
+    pendingCoolDown_ = id;
+    coolDownEnd_ = Time::Now() + wait;
+    co_await Seconds(wait);
+    if (pendingCoolDown_ == id) pendingCoolDown_ = 0;
+    // Overtaken by CatchUpCoolDown: its step was taken then, and a newer cool-down holds canBuild.
+    if (overtakenCoolDown_ != id) {
+        walkSpeed = RUN_SPEED;
+        canBuild = true;
+    }
     co_await Seconds(0.1f);
     if (startedBuilding && canBuild) {
         startedBuilding = false;
@@ -147,9 +180,16 @@ Sequence MainCharacter::MoveUp(Ref<BoxCollider> collider) {
     Vec3 end = start + Vec3{0, LADDER_RISE, 0};
     float elapsed = 0;
     // The end point itself is never written: the last write is at the fraction before the last step.
+    // After a long frame that last write is where a 60 Hz frame's rise ends, made at once: on the
+    // next frame the next rung starts from there, and the climb keeps its pace at any frame rate.
+    const float lastStep = LADDER_RISE_TIME - std::fmod(LADDER_RISE_TIME, PACE_FRAME);
     do {
+        const float written = elapsed;
         GetTransform().SetPosition(Lerp(start, end, elapsed / LADDER_RISE_TIME));
-        elapsed += Time::DeltaTime();
+        const float dt = Time::DeltaTime();
+        elapsed += dt;
+        if (elapsed >= LADDER_RISE_TIME && dt > PACE_FRAME && written < lastStep)
+            GetTransform().SetPosition(Lerp(start, end, lastStep / LADDER_RISE_TIME));
         co_await NextFrame{};
     } while (elapsed < LADDER_RISE_TIME);
     if (collider) collider->SetEnabled(true);

@@ -129,6 +129,7 @@ Sequence MainCharacter::Hit() {
     if (auto* body = GetComponent<BoxCollider>()) body->SetEnabled(true);
     if (rigidBody) rigidBody->isKinematic = false;
     DropFiveBricks();
+    if (Singleton* gm = Singleton::Instance()) gm->Vibrate("Hit", Singleton::HIT_VIBRATION_MS);
     if (rigidBody) rigidBody->AddForce(phase == 0 ? Vec3{0, 140, -70} : Vec3{70, 140, 0});
     PutOnLooks(GetGameObject(), wrongMaterial);
     co_await Seconds(0.75f);

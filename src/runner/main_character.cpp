@@ -155,17 +155,22 @@ void MainCharacter::ReadBuildInput() {
             ResetBuildButtons();
         return;
     }
-    if (!canBuild || !EventSystem::IsPointerOverUI(Input::GetTouch(0).fingerId)) return;
+    if (!EventSystem::IsPointerOverUI(Input::GetTouch(0).fingerId)) return;
     // A finger over the interface with nothing selected presses no build button.
     GameObject* selected = EventSystem::CurrentSelected();
     if (!selected) return;
     const std::string& name = selected->Name();
+    void (MainCharacter::*build)() = nullptr;
     if (name.find("Floor") != std::string::npos)
-        BuildFloor();
+        build = &MainCharacter::BuildFloor;
     else if (name.find("Stair") != std::string::npos)
-        BuildStair();
+        build = &MainCharacter::BuildStair;
     else if (name.find("Ladder") != std::string::npos)
-        BuildLadder();
+        build = &MainCharacter::BuildLadder;
+    if (build) CatchUpCoolDown();
+    if (!canBuild) return;
+    if (build)
+        (this->*build)();
     else
         ResetBuildButtons();
 }

@@ -159,6 +159,13 @@ private:
 
     // building.cpp
     Sequence ReinitBuild(std::string buildState);
+    /// Ends the running cool-down at this build call when it ran out at least a 60 Hz frame ago.
+    void CatchUpCoolDown();
+    // Bookkeeping of the cool-downs, not game state: 0 is none.
+    int coolDowns_ = 0;
+    int pendingCoolDown_ = 0;
+    int overtakenCoolDown_ = 0;
+    double coolDownEnd_ = 0;
     Sequence MoveUp(Ref<BoxCollider> collider);
     Sequence DropRigidBodyAfterTime(Ref<Rigidbody> rig, float time);
 

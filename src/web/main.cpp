@@ -1,13 +1,30 @@
 // The game in a browser page. The page's script mounts the browser's storage at /data and fills it
 // before this runs; the resources are packed at /resources.
+#include <emscripten.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "game/register.h"
 #include "platform/app/web_app.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/ui/layout.h"
+
+// For the browser test: where an active interface element is drawn, "[x, y, width, height]" in
+// canvas pixels from the bottom left, or "" when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qb_ui_rect(const char* path) {
+    static std::string out;
+    out.clear();
+    if (const qb::GameObject* o = qb::GameObject::Find(path))
+        if (std::optional<qb::Rect> r = qb::UiScreenRect(*o))
+            out = "[" + std::to_string(r->x) + "," + std::to_string(r->y) + "," + std::to_string(r->width) +
+                  "," + std::to_string(r->height) + "]";
+    return out.c_str();
+}
 
 int main() {
     std::string error;

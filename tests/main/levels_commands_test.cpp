@@ -5,6 +5,7 @@
 #include <stb_image.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "bot/bot_fixture.h"
@@ -69,6 +70,21 @@ TEST(SimLevels, ALevelLostOnPurposeShowsTheGameOverAndIsPlayedAgain) {
     EXPECT_LT(died, finished);
     EXPECT_NE(r.output.find("1 levels finished, 1 failed"), std::string::npos) << r.output;
     EXPECT_EQ(test::ReadRecord(run.data.Path() / SaveFormat::FILE_NAME).currentLevel, 2);
+}
+
+TEST(SimLevels, RecordsTheFrameRateItRanAtAndReplaysIt) {
+    test::TempDir data;
+    const auto file = data.Path() / "run.jsonl";
+    CommandResult r =
+        Quenbrook("--data-dir '" + data.Path().string() + "' sim --levels 1 --fps 10 --record '" + file.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(file);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(nlohmann::json::parse(header)["frameTime"], 0.1f) << header;
+    CommandResult replay = Quenbrook("replay '" + file.string() + "'");
+    EXPECT_EQ(replay.exitCode, 0) << replay.output;
+    EXPECT_NE(Quenbrook("--data-dir '" + data.Path().string() + "' sim --levels 1 --fps 1").exitCode, 0);
 }
 
 TEST(SimLevels, RefusesFailAtWithoutLevelsAndLevelsWithFrames) {
@@ -164,6 +180,19 @@ TEST(BuiltLevels, TheBotFinishesEveryOne) {
     EXPECT_NE(r.output.find("0 of 30 levels failed"), std::string::npos) << r.output;
     for (int n = 1; n <= 30; ++n)
         EXPECT_NE(r.output.find("Level" + std::to_string(n) + ": ok finished"), std::string::npos) << n;
+}
+
+// A slow phone draws few frames a second; the bot's plan still carries the runner through.
+TEST(BuiltLevels, TheFirstTenFinishAtEveryFrameRate) {
+    for (int fps : {60, 30, 20, 10}) {
+        SCOPED_TRACE(fps);
+        test::TempDir data;
+        CommandResult r =
+            Quenbrook("--data-dir '" + data.Path().string() + "' sim --levels 10 --fps " + std::to_string(fps));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("10 levels finished, 0 failed"), std::string::npos) << r.output;
+        EXPECT_EQ(test::ReadRecord(data.Path() / SaveFormat::FILE_NAME).currentLevel, 11);
+    }
 }
 
 TEST(BuiltLevels, ThirtyLevelsInARowReachLevel31WithTheCoinsPrinted) {

@@ -54,7 +54,8 @@ TEST_P(BuildingCourseTest, BuildingCarriesTheRunnerAcross) {
 
     std::ostringstream trace;
     float lowest = 0;
-    for (int frame = 0; frame < fps * 3; ++frame) {
+    // Four seconds: at 20 frames a second the stair's slow speed (0.8) lays its pieces closer.
+    for (int frame = 0; frame < fps * 4; ++frame) {
         Vec3 p = game->Position();
         // Held from a point before the obstacle until over it, as a player does.
         bool holding = c.build && p.z >= c.holdFromZ && p.z < c.releaseAtZ && p.y < c.topY + 0.2f;
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, BuildingCourseTest,
                                                               Crossing{"NoStairUpAStep", Held::Stair, false, 1, 3.5f, 0.5f},
                                                               Crossing{"LadderUpAWall", Held::Ladder, true, 2.5f, 3.5f, 1.5f},
                                                               Crossing{"NoLadderUpAWall", Held::Ladder, false, 2.5f, 3.5f, 1.5f}),
-                                            ::testing::Values(60, 30, 20)),
+                                            ::testing::Values(60, 30, 20, 10)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "At" + std::to_string(std::get<1>(info.param)) + "fps";
                          });

@@ -270,6 +270,64 @@ TEST_F(BuildingTest, ALadderPieceRaisesTheRunnerShortOf0_325In0_075sWithoutMovin
     EXPECT_NEAR(top.z, start.z, 1e-5f);
 }
 
+struct PaceCase {
+    Kind kind;
+    int fps;
+    int framesApart;  // the first frame whose call comes a 60 Hz frame or more after the cool-down's end
+};
+
+class BuildingPaceTest : public BuildingTest, public ::testing::WithParamInterface<PaceCase> {};
+
+// A piece whose cool-down ran out early in a long frame comes on that frame's call, so a held
+// button lays at the same pace in game time at 60, 30, 20 or 10 frames a second.
+TEST_P(BuildingPaceTest, AHeldButtonLaysAPieceEveryCoolDownAndA60HzFrameAtAnyFrameRate) {
+    const PaceCase& c = GetParam();
+    MainCharacter& r = Ready();
+    H().Driver().SetFrameTime(1.0f / static_cast<float>(c.fps));
+    Carry(12);
+    Step();
+    stand->held = c.kind.held;
+    std::vector<int> laidAt;
+    for (int frame = 0; frame < c.fps && r.picked > 0; ++frame) {
+        const int before = r.picked;
+        Step();
+        if (r.picked < before) laidAt.push_back(frame);
+    }
+    ASSERT_GE(laidAt.size(), 4u);
+    // Never sooner either: the cool-down a call overtook leaves canBuild to the newer one.
+    for (size_t i = 1; i < laidAt.size(); ++i) EXPECT_EQ(laidAt[i] - laidAt[i - 1], c.framesApart) << "piece " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, BuildingPaceTest,
+                         ::testing::Values(PaceCase{FLOOR, 60, 12}, PaceCase{FLOOR, 30, 6}, PaceCase{FLOOR, 20, 4},
+                                           PaceCase{FLOOR, 10, 2}, PaceCase{STAIR, 60, 5}, PaceCase{STAIR, 30, 3},
+                                           PaceCase{STAIR, 20, 2}, PaceCase{STAIR, 10, 1}, PaceCase{LADDER, 60, 6},
+                                           PaceCase{LADDER, 30, 3}, PaceCase{LADDER, 20, 2}, PaceCase{LADDER, 10, 1}),
+                         [](const auto& info) {
+                             return std::string(info.param.kind.name) + "At" + std::to_string(info.param.fps) + "fps";
+                         });
+
+class LadderRiseTest : public BuildingTest, public ::testing::WithParamInterface<int> {};
+
+// At 10 frames a second a rise of 0.075 s has one write, at its start; the rise a 60 Hz frame
+// would have made is made on it instead, so that a slow phone climbs a wall as fast as a quick one.
+TEST_P(LadderRiseTest, ALadderRungRaisesTheRunnerAsFarAtAnyFrameRate) {
+    MainCharacter& r = Ready();
+    H().Driver().SetFrameTime(1.0f / static_cast<float>(GetParam()));
+    Carry(2);
+    Step();
+    const Vec3 start = game->Position();
+    r.BuildLadder();
+    // Until the rise has ended; within about 0.075 s and one frame.
+    H().StepUntil([&] { return r.gravity != 0; }, 3 + GetParam() / 10);
+    EXPECT_EQ(r.gravity, -1.25f);
+    // As at 60 frames a second: the last write is at 4/60 of 0.075 s.
+    EXPECT_NEAR(game->Position().y - start.y, 0.325f * (4 / 60.0f) / 0.075f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, LadderRiseTest, ::testing::Values(60, 30, 20, 10),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
+
 TEST_F(BuildingTest, RunningOutOfBricksReleasesEveryStandingLadderPieceAtOnce) {
     MainCharacter& r = Ready();
     Carry(2);

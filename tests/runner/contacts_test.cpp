@@ -441,6 +441,30 @@ TEST_F(Obstacles, DeathActsOnce) {
     EXPECT_EQ(HUD::Instance()->state, "Other");
 }
 
+// The phone buzzes shortly on a knock-back and longer at the game over it brings, never with
+// vibration switched off.
+TEST_F(Obstacles, AHitBuzzesShortlyAndAGameOverLongerUnlessVibrationIsOff) {
+    struct Case {
+        int bricks;
+        bool off;
+        std::vector<int> buzzes;
+    };
+    const Case cases[] = {{12, false, {Singleton::HIT_VIBRATION_MS}},
+                          {3, false, {Singleton::HIT_VIBRATION_MS, Singleton::GAME_OVER_VIBRATION_MS}},
+                          {12, true, {}},
+                          {3, true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bricks) + (c.off ? " bricks, vibration off" : " bricks"));
+        const size_t before = h.GetEngine().GetDevice().Vibrations().size();
+        MainCharacter& r = StartWith(c.bricks);
+        Singleton::Instance()->disableVib = c.off;
+        ASSERT_TRUE(RunUntil([&] { return r.hit; }));
+        RunFor(0.2);
+        const std::vector<int>& all = h.GetEngine().GetDevice().Vibrations();
+        EXPECT_EQ(std::vector<int>(all.begin() + static_cast<long>(before), all.end()), c.buzzes);
+    }
+}
+
 // A run that can no longer reach the finish ends at once in the game-over screen, whatever the runner
 // carries: fallen into a dead zone, or held against a wall it did not climb.
 TEST(DeadEnds, ADeadZoneEndsTheRunWithBricksCarried) {

@@ -449,6 +449,27 @@ Canvas IconBrick() {
     return c;
 }
 
+/// The home-screen icon of the browser build: three bricks of the first skin stacked on the sky
+/// colour of the game's menu. `maskable` fills the square and keeps the bricks inside the middle
+/// 60 %, which a phone's icon mask never cuts.
+Canvas AppIcon(int size, bool maskable) {
+    Canvas c(size, size);
+    const float s = static_cast<float>(size), half = s * 0.5f;
+    const Rgba sky = Hex(0x3D8BFF);
+    c.Fill(Box(half, half, half, half, maskable ? 0 : s * 0.18f), sky);
+    c.Fill(
+        Intersect(Box(half, half, half, half, maskable ? 0 : s * 0.18f), Circle(half, s * 1.25f, s * 0.62f)),
+        Hex(0x7CE25C));
+    const float k = s / 128.0f * (maskable ? 0.5f : 0.62f);
+    const float hw = 54 * k, hh = 34 * k * 0.5f, step = 2 * hh + 6 * k;
+    const float bottom = half + step;
+    // Stacked a little unevenly, as the runner carries them.
+    const float shift[] = {0, -5 * k, 4 * k};
+    for (int i = 0; i < 3; ++i)
+        Brick(c, BrickSkinLook(0), half + 3 * k + shift[i], bottom - step * static_cast<float>(i), hw, hh);
+    return c;
+}
+
 /// A padlock on a dark veil; `high` lifts it to make room for a label below.
 Canvas LockOverlay(bool high) {
     Canvas c(256, 256);
@@ -796,6 +817,12 @@ int main(int argc, char** argv) {
         {"IconClose", IconClose},
         {"IconCheck", IconCheck},
         {"IconBrick", IconBrick},
+        // The browser build's home-screen icons, at the sizes phones ask for; not packed into the page's
+        // data.
+        {"AppIcon180", [] { return AppIcon(180, false); }},
+        {"AppIcon192", [] { return AppIcon(192, false); }},
+        {"AppIcon512", [] { return AppIcon(512, false); }},
+        {"AppIconMaskable512", [] { return AppIcon(512, true); }},
         {"LockOverlay", [] { return LockOverlay(false); }},
         {"ProgressLockOverlay", [] { return LockOverlay(true); }},
         {"SoundOn", [] { return Sound(true); }},

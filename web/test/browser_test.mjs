@@ -1,6 +1,9 @@
 // The page in headless Chromium, driven through the DevTools protocol as a phone's player would:
-// tap to play, hold the stair button, look at the screen, leave the page, reload, and find the save
-// still there. Prints its figures and "N passed, N failed".
+// install it, tap to play, hold the floor button over the gap, look at the screen, leave the page,
+// reload, and find the save still there; the safe areas, the wake lock, the buzz on a hit, a visit
+// without the network, a slow phone's CPU, and a new build taking over the cache. The site is
+// served from a copy of the build, which the test changes to make the new build. Prints its figures
+// and "N passed, N failed".
 //   node --experimental-websocket web/test/browser_test.mjs build/web [OUT_DIR]
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -9,6 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { serve } from '../serve.mjs';
+import { stamp } from '../stamp_sw.mjs';
 
 const dir = process.argv[2] || 'build/web';
 const out = process.argv[3] || path.join(dir, 'browser-test');
@@ -129,10 +133,16 @@ function describeScreen(png, groundColour) {
   return { width, height, colours: colours.size, lit: lit / (width * height), ground: ground / band };
 }
 
-const server = await serve(dir, '127.0.0.1', 0);
+// The deployed site: the page's own files, in a folder the test may change.
+const site = fs.mkdtempSync(path.join(os.tmpdir(), 'qb-site-'));
+for (const name of fs.readdirSync(dir))
+  if (/\.(html|js|wasm|data|png|webmanifest)$/.test(name) && !name.startsWith('quenbrook-node'))
+    fs.copyFileSync(path.join(dir, name), path.join(site, name));
+const server = await serve(site, '127.0.0.1', 0);
 const pageUrl = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launch();
 let exitCode = 1;
+let floorButton;
 try {
   const cdp = await Cdp.open(browser.url);
   const { targetId } = await cdp.send('Target.createTarget', { url: 'about:blank' });
@@ -147,10 +157,39 @@ try {
   });
   await page('Runtime.enable');
   await page('Page.enable');
+  await page('Network.enable');
+  // Every vibration call is noted (headless Chromium has no motor). With "?obstacle" in the address,
+  // level 1 gets an obstacle where the runner starts, which it meets with no bricks: a knock-back, then
+  // the game over.
+  await page('Page.addScriptToEvaluateOnNewDocument', { source: `
+    window.qbBuzzes = [];
+    Object.defineProperty(Navigator.prototype, 'vibrate', { configurable: true,
+      value: function (pattern) { window.qbBuzzes.push(pattern); return true; } });
+    if (location.search.includes('obstacle')) {
+      let module;
+      Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+        module = m;
+        m.onRuntimeInitialized = () => {
+          const file = '/resources/Scenes/Level1.json', level = JSON.parse(FS.readFile(file, { encoding: 'utf8' }));
+          level.objects.find((o) => o.name === 'Course').children.push({ name: 'Obstacle0',
+            position: [0, 0.2, 0.7], scale: [3, 0.4, 0.4], components: [{ type: 'BoxCollider' }] });
+          FS.writeFile(file, JSON.stringify(level));
+        };
+      } });
+    }` });
   await page('Emulation.setDeviceMetricsOverride', PHONE);
   await page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-  const evaluate = async (expression, awaitPromise = false) =>
-    (await page('Runtime.evaluate', { expression, awaitPromise, returnByValue: true })).result.value;
+  // A navigation that commits while an evaluation runs ends it; it is asked again of the new page.
+  const evaluate = async (expression, awaitPromise = false) => {
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        return (await page('Runtime.evaluate', { expression, awaitPromise, returnByValue: true })).result.value;
+      } catch (e) {
+        if (attempt >= 5 || !/navigated or closed|context/i.test(e.message)) throw e;
+        await sleep(200);
+      }
+    }
+  };
   const touch = (type, points) => page('Input.dispatchTouchEvent', { type, touchPoints: points });
   const tap = async (x, y) => { await touch('touchStart', [{ x, y }]); await sleep(120); await touch('touchEnd', []); };
   const waitStarted = async () => {
@@ -161,6 +200,23 @@ try {
       await sleep(100);
     }
     return 0;
+  };
+  const uiRect = async (name) => {
+    const r = await evaluate(`Module.ccall('qb_ui_rect', 'string', ['string'], [${JSON.stringify(name)}])`);
+    return r ? JSON.parse(r) : null;
+  };
+  // An element's centre in CSS pixels from the top left, for a touch.
+  const centreOf = async (name) => {
+    const [r, ratio, h] = await Promise.all([uiRect(name), evaluate('devicePixelRatio'), evaluate('canvas.height')]);
+    return r && { x: (r[0] + r[2] / 2) / ratio, y: (h - r[1] - r[3] / 2) / ratio };
+  };
+  const keptOn = () => evaluate('Module.qbScreenKeptOn ? Module.qbScreenKeptOn() : false');
+  const waitFor = async (expression, ms) => {
+    for (let t = 0; t < ms; t += 100) {
+      if (await evaluate(expression, true)) return true;
+      await sleep(100);
+    }
+    return !!(await evaluate(expression, true));
   };
   const readSave = () => evaluate(`(() => { try { return btoa(String.fromCharCode(...FS.readFile('/data/gamesave.save'))); } catch (e) { return ''; } })()`);
   const fps = (ms) => evaluate(`new Promise((done) => { let n = 0; const t0 = performance.now();
@@ -184,6 +240,19 @@ try {
   check(firstFrame > 0, `the game starts (${errors.join('; ') || 'no errors'})`);
   if (firstFrame <= 0) throw new Error('the page did not start');
   console.log(`figure: load to first frame ${Math.round(firstFrame)} ms`);
+
+  // Installable: Chromium's own check, the manifest as it reads it, and the service worker in charge
+  // with this build's files in one cache.
+  const { installabilityErrors } = await page('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, `Chromium finds the page installable (${JSON.stringify(installabilityErrors)})`);
+  const manifest = await page('Page.getAppManifest', {});
+  const parsed = manifest.data ? JSON.parse(manifest.data) : {};
+  check(manifest.errors.length === 0 && parsed.display === 'fullscreen' && parsed.orientation === 'portrait' &&
+    parsed.icons.some((i) => i.sizes === '512x512') && parsed.icons.some((i) => i.sizes === '192x192'),
+    `the manifest: full screen, upright, icons of 192 and 512 (${JSON.stringify(manifest.errors)})`);
+  const controlled = await waitFor('!!navigator.serviceWorker.controller', 20000);
+  const firstCaches = await evaluate('caches.keys()', true);
+  check(controlled && firstCaches.length === 1, `the service worker keeps the build (${firstCaches})`);
   const canvas = await evaluate(`[canvas.width, canvas.height, devicePixelRatio]`);
   check(canvas[0] === PHONE.width * 2 && canvas[1] === PHONE.height * 2,
     `the canvas fills the portrait screen at the pixel ratio (${canvas.join(' x ')})`);
@@ -203,18 +272,20 @@ try {
   check(resized[0] === PHONE.width && resized[1] === PHONE.height,
     `the canvas follows a change of the pixel ratio (${resized.join(' x ')})`);
 
+  check(!(await keptOn()), 'the start screen lets the screen dim');
   // The first tap starts the run and the sound.
   await tap(PHONE.width / 2, PHONE.height * 0.45);
   const ranAt = await evaluate('performance.now()');
   await sleep(300);
   const audio = await evaluate(`typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'`);
   check(audio === 'running', `sound runs after the first tap (${audio})`);
+  check(await waitFor('Module.qbScreenKeptOn()', 2000), 'a running level keeps the screen on');
   // Level 1's gap (9.4 m on, at 3 m/s) needs a floor: hold the floor button (bottom left) from
   // about 6 m, once its ten bricks are picked up, timed on the page's clock, which the game keeps.
   // The second finger rests on the same button: a finger down anywhere else selects nothing, which
   // ends the building, and the runner would fall through the gap with the camera under the course.
   while ((await evaluate('performance.now()')) < ranAt + 1900) await sleep(20);
-  const floorButton = { x: PHONE.width * 0.163, y: PHONE.height * 0.87 };
+  floorButton = { x: PHONE.width * 0.163, y: PHONE.height * 0.87 };
   await touch('touchStart', [{ ...floorButton, id: 1 }]);
   await touch('touchMove', [{ ...floorButton, id: 1 }, { x: floorButton.x + 20, y: floorButton.y + 10, id: 2 }]);
   const running = await fps(3000);
@@ -234,6 +305,7 @@ try {
     Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
     document.dispatchEvent(new Event('visibilitychange')); true`);
   for (let i = 0; i < 50 && (await evaluate('Module.qbFlushes || 0')) <= flushes; ++i) await sleep(100);
+  check(!(await keptOn()), 'a hidden page gives the screen back');
   const saved = await readSave();
   check(saved.length > 0, 'leaving the page saved the game to the browser\'s storage');
   await evaluate('window.qbFirstFrameAt = 0');
@@ -241,6 +313,119 @@ try {
   check((await waitStarted()) > 0, 'the page starts again after the reload');
   const reloaded = await readSave();
   check(reloaded === saved, 'the reload finds the same save record');
+
+  // The notch and the home bar: the top row comes down and the bottom row up by the insets.
+  const TOP = 47, BOTTOM = 34;
+  const rows = () => Promise.all([uiRect('HUD/Money'), uiRect('HUD/MenuButtons/PickMenu')]);
+  const [top0, bottom0] = await rows();
+  await page('Emulation.setSafeAreaInsetsOverride', { insets: { top: TOP, bottom: BOTTOM } });
+  await sleep(500);
+  const [top1, bottom1] = await rows();
+  await page('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+  check(top0 && bottom0 && top1 && bottom1 && Math.abs(top0[1] - top1[1] - TOP) <= 1 && Math.abs(bottom1[1] - bottom0[1] - BOTTOM) <= 1,
+    `the HUD's top and bottom rows keep inside the safe area (top ${top0?.[1]} -> ${top1?.[1]}, bottom ${bottom0?.[1]} -> ${bottom1?.[1]})`);
+
+  // A hit buzzes shortly, the game over it ends in longer; with vibration switched off, nothing.
+  const meetObstacle = async () => {
+    await evaluate('window.qbFirstFrameAt = 0');
+    await page('Page.navigate', { url: pageUrl + '?obstacle' });
+    if (!(await waitStarted())) return null;
+    await sleep(500);
+    return true;
+  };
+  const buzzes = async () => {
+    await tap(PHONE.width / 2, PHONE.height * 0.45);
+    await sleep(2500);
+    return evaluate('window.qbBuzzes');
+  };
+  let buzzed = (await meetObstacle()) && (await buzzes());
+  check(JSON.stringify(buzzed) === '[40,400]', `a knock-back buzzes 40 ms and its game over 400 ms (${JSON.stringify(buzzed)})`);
+  check(!(await keptOn()), 'the game over screen lets the screen dim');
+  let toggle = (await meetObstacle()) && (await centreOf('HUD/MenuButtons/Vibrations'));
+  if (toggle) await tap(toggle.x, toggle.y);
+  await sleep(300);
+  buzzed = toggle && (await buzzes());
+  check(toggle && JSON.stringify(buzzed) === '[]', `with vibration switched off nothing buzzes (${JSON.stringify(buzzed)})`);
+
+  // Level 1 played through its gap: a tap, then the floor held from about 6 m on the page's clock.
+  const playGap = async (name) => {
+    await tap(PHONE.width / 2, PHONE.height * 0.45);
+    const ran = await evaluate('performance.now()');
+    while ((await evaluate('performance.now()')) < ran + 1900) await sleep(20);
+    await evaluate('Module.qbFrameCost = null');
+    await touch('touchStart', [{ ...floorButton, id: 1 }]);
+    await touch('touchMove', [{ ...floorButton, id: 1 }, { x: floorButton.x + 20, y: floorButton.y + 10, id: 2 }]);
+    const fpsHeld = await fps(3000);
+    const shot = await screenshot(name);
+    await touch('touchEnd', []);
+    return { fps: fpsHeld, shot, cost: await evaluate('Module.qbFrameCost') };
+  };
+
+  // Without the network: the second visit starts from the cache and plays.
+  await page('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await evaluate('window.qbFirstFrameAt = 0');
+  await page('Page.navigate', { url: pageUrl });
+  const offlineFrame = await waitStarted();
+  check(offlineFrame > 0, `with the network cut the page starts again (${errors.join('; ') || 'no errors'})`);
+  console.log(`figure: load to first frame ${Math.round(offlineFrame)} ms from the cache, without the network (${Math.round(firstFrame)} ms the first time)`);
+  await sleep(1000);
+  const offline = await playGap('offline.png');
+  check(offline.shot.ground > 0.3, `offline, level 1 plays past its gap (${(offline.shot.ground * 100).toFixed(0)} % ground)`);
+  await page('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+  // A slow phone: the CPU four times slower, the same level through its gap.
+  await page('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await evaluate('window.qbFirstFrameAt = 0');
+  await page('Page.reload', {});
+  check((await waitStarted()) > 0, 'the page starts with the CPU throttled four times');
+  await sleep(1000);
+  const slow = await playGap('throttled.png');
+  await page('Emulation.setCPUThrottlingRate', { rate: 1 });
+  const c = slow.cost || { frames: 0 };
+  console.log(`figure: CPU throttled 4x: ${slow.fps.toFixed(1)} frames per second; the game's logic ` +
+    `${(c.logicMs / c.frames).toFixed(2)} ms a frame (at most ${c.maxLogicMs?.toFixed(1)}), the whole frame ${(c.totalMs / c.frames).toFixed(2)} ms, over ${c.frames} frames`);
+  check(c.frames > 0 && slow.shot.ground > 0.3, `throttled, level 1 plays past its gap (${(slow.shot.ground * 100).toFixed(0)} % ground)`);
+
+  // A new build: the page running now keeps its own; once it runs, the new one takes the cache over
+  // whole, and the next visit is the new build.
+  const index = path.join(site, 'index.html');
+  fs.appendFileSync(index, '<!-- build 2 -->\n');
+  const version = stamp(site);
+  await evaluate('window.qbFirstFrameAt = 0');
+  await page('Page.reload', {});
+  check((await waitStarted()) > 0, 'the page starts while a new build is out');
+  const oldPage = !(await evaluate(`new XMLSerializer().serializeToString(document).includes('build 2')`));
+  // The browser looks for a new worker on its own schedule; here at once.
+  await evaluate('navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => 0)', true);
+  const replaced = await waitFor(`caches.keys().then((k) => k.length === 1 && k[0] === 'quenbrook-${version}')`, 30000);
+  const workers = `navigator.serviceWorker.getRegistration().then((r) => JSON.stringify([r.active?.state, r.waiting?.state, r.installing?.state]))`;
+  check(oldPage && replaced, `the new build replaces the old cache, while the running page is the old build (${await evaluate('caches.keys()', true)}, workers ${await evaluate(workers, true)})`);
+  await evaluate('window.qbFirstFrameAt = 0');
+  await page('Page.reload', {});
+  check((await waitStarted()) > 0 && (await evaluate(`new XMLSerializer().serializeToString(document).includes('build 2')`)),
+    'the next visit is the new build');
+  // A deploy caught half done (a file that is not the one its worker names) changes nothing.
+  fs.appendFileSync(index, '<!-- build 3 -->\n');
+  stamp(site);
+  fs.appendFileSync(index, '<!-- torn -->\n');
+  await evaluate('navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => 0)', true);
+  await sleep(2000);
+  const kept = await evaluate(`caches.keys()`, true);
+  await evaluate('window.qbFirstFrameAt = 0');
+  await page('Page.reload', {});
+  check((await waitStarted()) > 0 && kept.length === 1 && kept[0] === `quenbrook-${version}` &&
+    !(await evaluate(`new XMLSerializer().serializeToString(document).includes('build 3')`)),
+    `a half-done deploy leaves the build that was there (${kept})`);
+  // A phone held sideways is asked to turn upright; held upright it is not.
+  const turnShown = () => evaluate(`getComputedStyle(document.getElementById('turn')).display !== 'none'`);
+  const upright = await turnShown();
+  await page('Emulation.setDeviceMetricsOverride', { ...PHONE, width: PHONE.height, height: PHONE.width, deviceScaleFactor: 1 });
+  await sleep(300);
+  const sideways = await turnShown();
+  await screenshot('landscape.png');
+  await page('Emulation.setDeviceMetricsOverride', { ...PHONE, deviceScaleFactor: 1 });
+  check(!upright && sideways, `a phone held sideways is asked to turn upright (upright ${upright}, sideways ${sideways})`);
+  check(errors.length === 0, `no script errors (${errors.join('; ')})`);
   exitCode = failed === 0 ? 0 : 1;
 } catch (e) {
   console.log('FAIL ' + e.message);
@@ -251,7 +436,12 @@ try {
   browser.proc.kill();
   await Promise.race([exited, sleep(5000)]);
   server.close();
-  fs.rmSync(browser.profile, { recursive: true, force: true, maxRetries: 5 });
+  try {
+    fs.rmSync(browser.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (e) {
+    console.log(`note: the browser's profile stays in ${browser.profile} (${e.code})`);
+  }
+  fs.rmSync(site, { recursive: true, force: true });
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? exitCode : 1);

@@ -28,6 +28,10 @@ struct Platform {
     std::function<std::unique_ptr<Services>(Engine&)> services;
     /// Hands an address to the browser; empty: addresses are only recorded.
     std::function<void(const std::string&)> openUrl;
+    /// Buzzes the device for this many milliseconds; empty: nothing vibrates (a desktop).
+    std::function<void(int)> vibrate;
+    /// Keeps the screen from dimming (true) or lets it (false); empty: the screen is left alone.
+    std::function<void(bool)> keepScreenOn;
     /// Systems after the engine's own, in frame order: a window's presentation, a frame source.
     std::vector<std::function<std::unique_ptr<System>(Engine&)>> systems;
 };

@@ -20,6 +20,21 @@ namespace qb {
 
 namespace {
 constexpr const char* CANVAS = "#canvas";
+
+// The page's safe-area insets in CSS pixels (web/index.html measures them).
+EM_JS(void, PageSafeArea, (double* out), {
+    var a = Module.qbSafeArea ? Module.qbSafeArea() : [ 0, 0, 0, 0 ];
+    for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = +a[i] || 0;
+});
+
+EM_JS(void, AddFrameCost, (double logicMs, double totalMs), {
+    var c =
+        Module.qbFrameCost || (Module.qbFrameCost = {frames : 0, logicMs : 0, totalMs : 0, maxLogicMs : 0});
+    c.frames += 1;
+    c.logicMs += logicMs;
+    c.totalMs += totalMs;
+    c.maxLogicMs = Math.max(c.maxLogicMs, logicMs);
+});
 }  // namespace
 
 struct WebApp::State {
@@ -28,7 +43,8 @@ struct WebApp::State {
     GlRenderer* renderer = nullptr;  // owned by the engine
     Engine* engine = nullptr;
     bool hidden = false;
-    double last = 0;  // ms, the previous frame's time
+    double last = 0;      // ms, the previous frame's time
+    double drawFrom = 0;  // ms, when this frame's drawing began
     int width = 0, height = 0;
 
     /// The canvas's drawing buffer follows its size on the page at the device's pixel ratio.
@@ -38,11 +54,24 @@ struct WebApp::State {
         const double ratio = emscripten_get_device_pixel_ratio();
         const int w = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
         const int h = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+        FitSafeArea(ratio);
         if (w == width && h == height) return;
         width = w;
         height = h;
         emscripten_set_canvas_element_size(CANVAS, w, h);
         if (engine) engine->GetDevice().SetScreenSize(w, h);
+    }
+    /// The page's safe-area insets (env(safe-area-inset-*), as far as they reach into the canvas),
+    /// in drawing-buffer pixels, for the interface to keep clear of.
+    void FitSafeArea(double ratio) {
+        double css[4] = {0, 0, 0, 0};  // left, right, top, bottom
+        PageSafeArea(css);
+        SafeInsets px;
+        px.left = static_cast<int>(std::lround(css[0] * ratio));
+        px.right = static_cast<int>(std::lround(css[1] * ratio));
+        px.top = static_cast<int>(std::lround(css[2] * ratio));
+        px.bottom = static_cast<int>(std::lround(css[3] * ratio));
+        if (engine && !(engine->GetDevice().SafeArea() == px)) engine->GetDevice().SetSafeArea(px);
     }
     /// A touch's place on the canvas in drawing-buffer pixels, origin bottom left.
     Vec2 Position(const EmscriptenTouchPoint& t) const {
@@ -131,7 +160,11 @@ void Frame(void* user) {
     const double now = emscripten_get_now();
     const float elapsed = static_cast<float>((now - s.last) / 1000.0);
     s.last = now;
+    s.drawFrom = 0;
     s.engine->Frame(elapsed);
+    // What a frame costs, its logic (up to the drawing) apart, summed for the page to read.
+    const double end = emscripten_get_now();
+    AddFrameCost((s.drawFrom > 0 ? s.drawFrom : end) - now, end - now);
 }
 
 }  // namespace
@@ -204,6 +237,7 @@ void WebApp::Attach(Platform& platform) {
             return nullptr;
         }
         renderer->bindTarget = [s](int& width, int& height) {
+            if (s->drawFrom == 0) s->drawFrom = emscripten_get_now();
             width = s->width;
             height = s->height;
             BindWindowFramebuffer(width, height);
@@ -213,6 +247,21 @@ void WebApp::Attach(Platform& platform) {
     };
     platform.openUrl = [](const std::string& url) {
         EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    };
+    // The page's script does the asking (web/index.html): a wake lock, the vibration call.
+    platform.keepScreenOn = [](bool on) {
+        EM_ASM(
+            {
+                if (Module.qbKeepScreenOn) Module.qbKeepScreenOn(!!$0);
+            },
+            on);
+    };
+    platform.vibrate = [](int milliseconds) {
+        EM_ASM(
+            {
+                if (Module.qbVibrate) Module.qbVibrate($0);
+            },
+            milliseconds);
     };
     platform.systems.push_back([s](Engine& engine) -> std::unique_ptr<System> {
         if (s->renderer) return std::make_unique<GlFrameCapture>(engine, *s->renderer);

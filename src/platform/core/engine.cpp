@@ -47,10 +47,11 @@ Component* LookupComponent(SlotId id) {
 Engine::Engine(EngineConfig config)
     : previous_(current),
       platformName_(config.platform.name),
-      device_(config.device, std::move(config.platform.openUrl)),
+      device_(config.device, std::move(config.platform.openUrl), std::move(config.platform.vibrate)),
       resourceDir_(config.resourceDir.empty() ? DefaultResourceDir() : config.resourceDir),
       documents_(std::make_unique<scene::DocumentCache>()) {
     resourceRoots_.push_back(resourceDir_);
+    device_.SetKeepScreenOnHandler(std::move(config.platform.keepScreenOn));
     current = this;
     MakeSystems(config.platform);
 }

@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace qb {
 
-Device::Device(const DeviceConfig& config, UrlOpener opener)
+Device::Device(const DeviceConfig& config, UrlOpener opener, Vibrator vibrator)
     : operatingSystem_(config.operatingSystem.empty() ? HostOperatingSystem() : config.operatingSystem),
       is64Bit_(config.is64Bit < 0 ? sizeof(void*) == 8 : config.is64Bit != 0),
       dataDir_(config.dataDir.empty() ? DefaultDataDir() : config.dataDir),
@@ -22,7 +22,8 @@ Device::Device(const DeviceConfig& config, UrlOpener opener)
       screenWidth_(config.screenWidth),
       screenHeight_(config.screenHeight),
       resolution_{config.screenWidth, config.screenHeight, true},
-      urlOpener_(std::move(opener)) {}
+      urlOpener_(std::move(opener)),
+      vibrator_(std::move(vibrator)) {}
 
 std::optional<std::string> Device::Country() const {
     // Asked afresh at every call: the region rule caches nothing.
@@ -42,6 +43,18 @@ void Device::SetResolution(int width, int height, bool fullScreen) {
 void Device::OpenURL(const std::string& url) {
     openedUrls_.push_back(url);
     if (urlOpener_) urlOpener_(url);
+}
+
+void Device::SetKeepScreenOn(bool on) {
+    if (on == keepScreenOn_) return;
+    keepScreenOn_ = on;
+    if (keepScreenOnHandler_) keepScreenOnHandler_(on);
+}
+
+void Device::Vibrate(int milliseconds) {
+    if (milliseconds <= 0) return;
+    vibrations_.push_back(milliseconds);
+    if (vibrator_) vibrator_(milliseconds);
 }
 
 std::string Device::HostOperatingSystem() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qb {
@@ -14,9 +15,15 @@ struct Resolution {
     friend bool operator==(const Resolution&, const Resolution&) = default;
 };
 
+/// The screen's edges that the device covers (a notch, rounded corners, a home bar), in pixels.
+struct SafeInsets {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    friend bool operator==(const SafeInsets&, const SafeInsets&) = default;
+};
+
 struct DeviceConfig {
-    std::string operatingSystem;  // empty: the host's own name
-    int is64Bit = -1;             // -1: the process's own width
+    std::string operatingSystem;    // empty: the host's own name
+    int is64Bit = -1;               // -1: the process's own width
     std::filesystem::path dataDir;  // empty: $XDG_DATA_HOME/quenbrook, else ~/.local/share/quenbrook
     int screenWidth = 1080, screenHeight = 1920;
     /// The country code the device reports ("DEU", empty for none); unset: the desktop's locale.
@@ -26,9 +33,10 @@ struct DeviceConfig {
 class Device {
 public:
     using UrlOpener = std::function<void(const std::string&)>;
+    using Vibrator = std::function<void(int milliseconds)>;
 
-    /// `opener` hands addresses to a browser; without one they are only recorded.
-    explicit Device(const DeviceConfig& config = {}, UrlOpener opener = {});
+    /// `opener` hands addresses to a browser, `vibrator` buzzes; without them both are only recorded.
+    explicit Device(const DeviceConfig& config = {}, UrlOpener opener = {}, Vibrator vibrator = {});
 
     const std::string& OperatingSystem() const { return operatingSystem_; }
     bool Is64Bit() const { return is64Bit_; }
@@ -41,6 +49,9 @@ public:
     int ScreenHeight() const { return screenHeight_; }
     /// The window driver reports a new window size here.
     void SetScreenSize(int width, int height);
+    /// Where the interface keeps clear of; none on the desktop.
+    const SafeInsets& SafeArea() const { return safeArea_; }
+    void SetSafeArea(const SafeInsets& insets) { safeArea_ = insets; }
     Resolution CurrentResolution() const { return resolution_; }
     void SetResolution(int width, int height, bool fullScreen);
     const std::vector<Resolution>& ResolutionChanges() const { return resolutionChanges_; }
@@ -51,6 +62,15 @@ public:
     /// Opens an address in the browser through the opener; recorded either way.
     void OpenURL(const std::string& url);
     const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+    /// While set, the screen stays on (a level being played); the platform is told of each change.
+    void SetKeepScreenOn(bool on);
+    bool KeepScreenOn() const { return keepScreenOn_; }
+    void SetKeepScreenOnHandler(std::function<void(bool)> handler) {
+        keepScreenOnHandler_ = std::move(handler);
+    }
+    /// Buzzes for `milliseconds` where the device can; recorded either way.
+    void Vibrate(int milliseconds);
+    const std::vector<int>& Vibrations() const { return vibrations_; }
 
     static std::string HostOperatingSystem();
     static std::filesystem::path DefaultDataDir();
@@ -65,11 +85,16 @@ private:
     std::filesystem::path dataDir_;
     std::optional<std::string> country_;
     int screenWidth_, screenHeight_;
+    SafeInsets safeArea_;
     Resolution resolution_;
     std::vector<Resolution> resolutionChanges_;
     int targetFrameRate_ = -1;
     UrlOpener urlOpener_;
     std::vector<std::string> openedUrls_;
+    Vibrator vibrator_;
+    bool keepScreenOn_ = false;
+    std::function<void(bool)> keepScreenOnHandler_;
+    std::vector<int> vibrations_;
 };
 
 /// Static access to the running engine's device.

@@ -1,5 +1,6 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -34,7 +35,9 @@ float Canvas::ScaleFactor() const {
 Vec2 Canvas::Size() const {
     const Device& d = GetGameObject().GetEngine().GetDevice();
     float s = ScaleFactor();
-    return {static_cast<float>(d.ScreenWidth()) / s, static_cast<float>(d.ScreenHeight()) / s};
+    const SafeInsets& in = d.SafeArea();
+    return {static_cast<float>(std::max(d.ScreenWidth() - in.left - in.right, 0)) / s,
+            static_cast<float>(std::max(d.ScreenHeight() - in.top - in.bottom, 0)) / s};
 }
 
 }  // namespace qb

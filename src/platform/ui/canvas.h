@@ -38,7 +38,7 @@ public:
     float ScaleFactorFor(int screenWidth, int screenHeight) const;
     /// Screen pixels per reference unit on its engine's screen.
     float ScaleFactor() const;
-    /// The canvas's extent in reference units on its engine's screen.
+    /// The canvas's extent in reference units on its engine's screen, inside its safe area.
     Vec2 Size() const;
 };
 

@@ -32,8 +32,13 @@ Vec2 Sub(Vec2 a, Vec2 b) {
 Frame CanvasFrame(const Canvas& canvas) {
     const Device& d = canvas.GetGameObject().GetEngine().GetDevice();
     float s = canvas.ScaleFactor();
-    Vec2 screen{static_cast<float>(d.ScreenWidth()), static_cast<float>(d.ScreenHeight())};
-    return {{0, 0}, {s, s}, {screen.x / s, screen.y / s}};
+    // The tree spans the safe area, so what is anchored to an edge keeps clear of a notch or a
+    // home bar; the scale stays the whole screen's.
+    const SafeInsets& in = d.SafeArea();
+    Vec2 origin{static_cast<float>(in.left), static_cast<float>(in.bottom)};
+    Vec2 screen{static_cast<float>(d.ScreenWidth() - in.left - in.right),
+                static_cast<float>(d.ScreenHeight() - in.top - in.bottom)};
+    return {origin, {s, s}, {std::max(screen.x, 0.0f) / s, std::max(screen.y, 0.0f) / s}};
 }
 
 Frame ChildFrame(const Frame& parent, const GameObject& child) {
@@ -96,7 +101,8 @@ std::vector<const Canvas*> RootCanvases(const Engine& engine) {
     std::vector<std::pair<std::vector<int>, const Canvas*>> found;
     if (const auto* events = engine.GetSystem<EventSystem>())
         for (const Canvas* c : events->Canvases())
-            if (Shown(c->GetGameObject()) && IsOutermost(*c)) found.emplace_back(SceneOrder(c->GetGameObject()), c);
+            if (Shown(c->GetGameObject()) && IsOutermost(*c))
+                found.emplace_back(SceneOrder(c->GetGameObject()), c);
     std::sort(found.begin(), found.end());
     std::vector<const Canvas*> out;
     for (auto& [key, c] : found) out.push_back(c);

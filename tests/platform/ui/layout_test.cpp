@@ -69,6 +69,26 @@ TEST(CanvasTest, ReferenceUnitsScaleToTheScreenByTheMatchRule) {
     }
 }
 
+// A phone's notch and home bar: the top row comes down by the top inset and the bottom row up by
+// the bottom one, at the same scale, and a touch finds them where they are drawn.
+TEST(CanvasTest, TheTreeKeepsInsideTheSafeArea) {
+    test::HarnessOptions o;
+    o.screenWidth = 1080;
+    o.screenHeight = 1920;
+    test::Harness h(o);
+    h.LoadSceneJson(ScalingScene(0.5f));
+    h.GetEngine().GetDevice().SetSafeArea({10, 30, 120, 60});
+    const float w = 1080, hh = 1920;
+    EXPECT_NEAR(h.Find("UI").GetComponent<Canvas>()->ScaleFactor(), 1.0f, 1e-4f);
+    Vec2 size = h.Find("UI").GetComponent<Canvas>()->Size();
+    EXPECT_NEAR(size.x, w - 40, 0.01f);
+    EXPECT_NEAR(size.y, hh - 180, 0.01f);
+    ExpectRect(UiScreenRect(h.Find("UI/Title")), {10 + (w - 40) / 2 - 300, hh - 120 - 250, 600, 200}, "title");
+    ExpectRect(UiScreenRect(h.Find("UI/Row")), {10 + 50, 60 + 40, w - 40 - 100, 150}, "row");
+    EXPECT_EQ(UiRaycast(h.GetEngine(), {540, 60 + 40 + 75}), h.Find("UI/Row").GetComponent<Graphic>());
+    EXPECT_EQ(UiRaycast(h.GetEngine(), {540, 50}), nullptr) << "the row is no longer under the home bar";
+}
+
 TEST(CanvasTest, ADegenerateScreenOrReferenceGivesScaleOne) {
     test::Harness h;
     h.LoadSceneJson(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}]}]})");
