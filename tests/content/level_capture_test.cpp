@@ -14,6 +14,7 @@
 #include "platform/ui/layout.h"
 #include "runner/main_character.h"
 #include "support/harness.h"
+#include "support/on_screen.h"
 #include "support/ui_driver.h"
 
 namespace qb {
@@ -47,11 +48,7 @@ int CountLike(const FrameImage& f, int x, int y, int radius, Color colour) {
 
 /// Where a world point lands in the capture, (x, y from the top).
 std::pair<int, int> OnScreen(const CameraView& c, Vec3 p) {
-    const Mat4 vp = Mat4::Perspective(c.fieldOfView, float(W) / H, c.nearClip, c.farClip) * c.view;
-    const float x = vp.At(0, 0) * p.x + vp.At(0, 1) * p.y + vp.At(0, 2) * p.z + vp.At(0, 3);
-    const float y = vp.At(1, 0) * p.x + vp.At(1, 1) * p.y + vp.At(1, 2) * p.z + vp.At(1, 3);
-    const float w = vp.At(3, 0) * p.x + vp.At(3, 1) * p.y + vp.At(3, 2) * p.z + vp.At(3, 3);
-    return {static_cast<int>((x / w + 1) * 0.5f * W), static_cast<int>((1 - y / w) * 0.5f * H)};
+    return test::OnScreen(c, p, W, H);
 }
 
 Color MaterialOf(GameObject& o) {
