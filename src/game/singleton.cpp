@@ -36,6 +36,10 @@ void Singleton::Reflect(TypeBuilder<Singleton>& t) {
     t.Field("gamePaused", &Singleton::gamePaused)
         .Field("showInterstitial", &Singleton::showInterstitial)
         .Field("ratePopUp", &Singleton::ratePopUp)
+        .Field("rewardPopUp", &Singleton::rewardPopUp)
+        .Field("asked", &Singleton::asked)
+        .Field("agreed", &Singleton::agreed)
+        .Field("connected", &Singleton::connected)
         .Field("rated", &Singleton::rated)
         .Field("adBannerRetryAttempt", &Singleton::adBannerRetryAttempt)
         .Field("adInterRetryAttempt", &Singleton::adInterRetryAttempt)
@@ -321,6 +325,7 @@ void Singleton::SaveGame() {
         pendingAside_.clear();
     }
     if (!saveWriter_.Write(SavePath(), record)) return;
+    ++savesWritten_;
     unflushed_ = true;
 }
 

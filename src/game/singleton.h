@@ -68,6 +68,8 @@ public:
     /// each stretch of failures; the state stays in memory and is saved again once a second until the
     /// storage takes it.
     void SaveGame();
+    /// The saves written since the game manager was made (scenarios count them).
+    int SavesWritten() const { return savesWritten_; }
     /// Owns brick skin i exactly when currentLevel has reached BRICK_UNLOCK_LEVELS[i]; does not save.
     void TryUnlockBrick();
     void Vibrate(const std::string& /*type*/, int /*time*/) {}
@@ -148,6 +150,7 @@ private:
     // The lists exist only once LoadGame has made them; a save before that stores them as absent.
     bool listsCreated_ = false;
     bool unflushed_ = false;
+    int savesWritten_ = 0;
     SaveWriter saveWriter_;
     double nextSaveRetry_ = 0;
     // Set while the save file holds something unreadable that could not be moved aside yet: the next save
