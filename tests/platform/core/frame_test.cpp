@@ -34,6 +34,11 @@ struct Recorder : Component {
     }
 };
 
+struct DeltaRecorder : Component {
+    static inline std::vector<float> seen;
+    void Update() override { seen.push_back(Time::DeltaTime()); }
+};
+
 struct Loader : Component {
     void Update() override {
         if (Time::FrameCount() == 2) {
@@ -49,6 +54,7 @@ protected:
         ComponentRegistry::Global().Register<Keeper>("TestKeeper");
         ComponentRegistry::Global().Register<Recorder>("TestRecorder");
         ComponentRegistry::Global().Register<Loader>("TestLoader");
+        ComponentRegistry::Global().Register<DeltaRecorder>("TestDeltaRecorder");
         order.clear();
         Keeper::instance = nullptr;
     }
@@ -66,9 +72,32 @@ TEST_F(FrameTest, StartsBeforeUpdatesAndSequencesAfter) {
     EXPECT_EQ(order, (std::vector<std::string>{"Start a", "Start b", "Update a", "Update b", "Sequence a"}));
 }
 
+TEST_F(FrameTest, AFrameCountsForAThirdOfASecondAtMostBeforeTheTimeScale) {
+    test::Harness h;
+    h.LoadSceneJson(R"({"objects": [{"name": "A", "components": [{"type": "TestDeltaRecorder"}]}]})");
+    constexpr float THIRD = 1.0f / 3.0f;
+    struct Case {
+        float raw, scale, unscaled;
+    } cases[] = {{0.1f, 1, 0.1f},  {5, 1, THIRD},       {THIRD, 1, THIRD}, {0.34f, 1, THIRD},
+                 {0.5f, 2, THIRD}, {0.5f, 0.5f, THIRD}, {-1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "raw " << c.raw << " scale " << c.scale);
+        Time::SetTimeScale(c.scale);
+        const double before = Time::UnscaledNow(), scaledBefore = Time::Now();
+        DeltaRecorder::seen.clear();
+        h.GetEngine().Frame(c.raw);
+        ASSERT_EQ(DeltaRecorder::seen.size(), 1u);
+        EXPECT_FLOAT_EQ(DeltaRecorder::seen[0], c.unscaled * c.scale);
+        EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), c.unscaled);
+        EXPECT_NEAR(Time::UnscaledNow() - before, c.unscaled, 1e-6);
+        EXPECT_NEAR(Time::Now() - scaledBefore, c.unscaled * c.scale, 1e-6);
+    }
+}
+
 TEST_F(FrameTest, ASceneLoadHappensAtTheEndOfTheFrame) {
     test::Harness h;
-    h.AddScene("Second", R"({"objects": [{"name": "New", "components": [{"type": "TestRecorder", "label": "new"}]}]})");
+    h.AddScene("Second",
+               R"({"objects": [{"name": "New", "components": [{"type": "TestRecorder", "label": "new"}]}]})");
     h.LoadSceneJson(R"({"objects": [{"name": "Manager", "components": [{"type": "TestLoader"}]},
                                     {"name": "Old", "components": [{"type": "TestRecorder", "label": "old"}]}]})",
                     "First");
