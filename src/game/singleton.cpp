@@ -6,6 +6,7 @@
 #include "platform/device/file_store.h"
 #include "platform/device/screen_capture.h"
 #include "platform/sdk/services.h"
+#include "services/analytics_events.h"
 
 namespace qb {
 
@@ -124,7 +125,7 @@ void Singleton::OpenLevel() {
         if (showInterstitial && Sdk().Ads().IsInterstitialReady()) {
             Sdk().Ads().ShowInterstitial();
             adInterRetryAttempt = 0;
-            Sdk().Analytics().LogEvent("fs_show", "state", "attempt");
+            LogAdShow(AdShow::Interstitial, EventState::Attempt);
         }
         ShowBanner();
     }
@@ -167,7 +168,7 @@ void Singleton::InitAds() {
 
 void Singleton::ShowBanner() {
     Sdk().Ads().LoadBanner();
-    Sdk().Analytics().LogEvent("banner_show", "state", "attempt");
+    LogAdShow(AdShow::Banner, EventState::Attempt);
 }
 
 void Singleton::LoadInterstitial() {
