@@ -207,8 +207,19 @@ bool ParseCondition(const std::vector<Token>& t, size_t& at, Condition& c, std::
             c.color = true;
             break;
         }
+        case FieldKind::Enum: {
+            // Named as scene files name them: a misspelled state is a malformed line, not a false one.
+            const bool named = std::any_of(field->enumValues.begin(), field->enumValues.end(),
+                                           [&](const auto& e) { return e.first == c.value; });
+            if (!named || (c.op != "==" && c.op != "!=")) {
+                std::string names;
+                for (const auto& e : field->enumValues) names += (names.empty() ? "" : ", ") + e.first;
+                why = c.type + "." + c.field + " is one of " + names + ", compared with == or !=";
+                return false;
+            }
+            break;
+        }
         case FieldKind::String:
-        case FieldKind::Enum:
         case FieldKind::Resource:
         case FieldKind::ResourceList:
             if (c.op != "==" && c.op != "!=") {

@@ -6,8 +6,8 @@
 namespace qb {
 
 void HUD::LevelFinished() {
-    if (state == "Finish") return;
-    state = "Finish";
+    if (state == HudState::Finish) return;
+    state = HudState::Finish;
     if (Text* label = FindText("TapToPlayText")) label->text = "NEXT LEVEL";
     if (Text* money = FindText("MoneyText"))
         if (Transform* counter = money->GetTransform().Parent()) counter->GetGameObject().SetActive(false);
@@ -22,7 +22,7 @@ void HUD::LevelFinished() {
 }
 
 void HUD::GameOver() {
-    state = "GameOver";
+    state = HudState::GameOver;
     EndOfLevel(false);
     SetActive(gameOver, true);
     PlayDefaultClip(gameOver.Get());
@@ -52,6 +52,8 @@ Sequence HUD::RepeatLater() {
     if (Singleton* gm = Singleton::Instance()) gm->OpenLevel();
 }
 
-void HUD::OnSkipPressed() { LevelFinished(); }
+void HUD::OnSkipPressed() {
+    LevelFinished();
+}
 
 }  // namespace qb

@@ -116,6 +116,7 @@ TEST(SimScript, RefusesAMalformedLineNamingIt) {
         {"expect Runner/Character:Animator.state == \"Run\"", "is an integer parameter"},
         {"expect HUD.progress == 1", "is not a number, flag, text, enumeration, colour or resource"},
         {"expect inactive", "expect inactive takes one element"},
+        {"expect HUD.state == \"Ig\"", "HUD.state is one of Menu, IG, Finish, GameOver"},
         {"expect count analytics \"level_start\" == many", "expect count takes"},
         {"expect count saves \"x\" == 1", "expect count takes"},
         {"expect count clicks == 1", "expect count takes"},

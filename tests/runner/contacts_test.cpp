@@ -345,7 +345,7 @@ public:
         return r;
     }
     bool GameOverShown() {
-        return HUD::Instance()->state == "GameOver" && HUD::Instance()->gameOver->ActiveInHierarchy();
+        return HUD::Instance()->state == HudState::GameOver && HUD::Instance()->gameOver->ActiveInHierarchy();
     }
 };
 
@@ -393,7 +393,7 @@ TEST_F(Obstacles, NineOrFewerBricksAllFallAndTheRunnerDies) {
     EXPECT_FALSE(carried[0]->GetComponent<Rigidbody>()->isKinematic);
     h.Step();
     EXPECT_TRUE(GameOverShown());
-    EXPECT_EQ(HUD::Instance()->state, "GameOver");
+    EXPECT_EQ(HUD::Instance()->state, HudState::GameOver);
 }
 
 TEST_F(Obstacles, NoBrickIsDeath) {
@@ -436,9 +436,9 @@ TEST_F(Obstacles, DeathActsOnce) {
     MainCharacter& r = StartWith(0);
     ASSERT_TRUE(RunUntil([&] { return r.dead; }));
     RunFor(0.2);
-    HUD::Instance()->state = "Other";
+    HUD::Instance()->state = HudState::Menu;  // a second death would set GameOver again
     r.Dead();
-    EXPECT_EQ(HUD::Instance()->state, "Other");
+    EXPECT_EQ(HUD::Instance()->state, HudState::Menu);
 }
 
 // A run that can no longer reach the finish ends at once in the game-over screen, whatever the runner
@@ -449,7 +449,7 @@ TEST(DeadEnds, ADeadZoneEndsTheRunWithBricksCarried) {
     for (int i = 0; i < 20; ++i) r.AddBrick();
     ASSERT_TRUE(g.RunUntil([&] { return r.dead; }, 60));
     g.h.Step();
-    EXPECT_EQ(HUD::Instance()->state, "GameOver");
+    EXPECT_EQ(HUD::Instance()->state, HudState::GameOver);
 }
 
 TEST(DeadEnds, AWallTheRunnerDidNotClimbStopsItForGoodAfterHalfASecond) {
@@ -465,7 +465,7 @@ TEST(DeadEnds, AWallTheRunnerDidNotClimbStopsItForGoodAfterHalfASecond) {
     EXPECT_GE(stalled, MainCharacter::STALL_SECONDS - 2 * FRAME);
     EXPECT_LE(stalled, MainCharacter::STALL_SECONDS + 4 * FRAME);
     g.h.Step();
-    EXPECT_EQ(HUD::Instance()->state, "GameOver");
+    EXPECT_EQ(HUD::Instance()->state, HudState::GameOver);
 }
 
 // The push of a knock-back by heading: straight back at 0, the same +x at either side heading.

@@ -216,7 +216,7 @@ TEST_F(PickScreen, OpeningAndClosingSwitchTheStartScreenAndThePreview) {
     EXPECT_FALSE(rig.pickScene->ActiveSelf());
     EXPECT_EQ(rig.GetTransform().Position(), start);
     Tap("TapToPlayButton");
-    EXPECT_EQ(Hud().state, "IG") << "the start screen works again";
+    EXPECT_EQ(Hud().state, HudState::IG) << "the start screen works again";
 }
 
 }  // namespace
