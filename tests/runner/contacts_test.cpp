@@ -318,7 +318,7 @@ TEST_F(Turns, TurningBackToZeroRunsAlongZFromWhereTheRunnerTurned) {
     RunChecked(0.5);
     const Vec3 f = Character().GetTransform().Forward();
     EXPECT_NEAR(f.z, 1, 1e-4f);
-    EXPECT_NEAR(Position().x, turnedAt.x, 0.05f);
+    EXPECT_NEAR(Position().x, turnedAt.x, 0.1f);  // the arc walked while turning
     EXPECT_GT(Position().z, turnedAt.z + 2.5f);
 }
 

@@ -94,6 +94,28 @@ TEST_F(FrameTest, AFrameCountsForAThirdOfASecondAtMostBeforeTheTimeScale) {
     }
 }
 
+TEST_F(FrameTest, AFreshSceneStepsItsPhysicsAlikeHoweverItWasReached) {
+    // A falling box's height after some frames, from a load straight after start-up or after frames
+    // that left part of a fixed step owed.
+    constexpr const char* FALL = R"({"objects": [{"name": "Box", "position": [0, 10, 0], "components": [
+        {"type": "BoxCollider"}, {"type": "Rigidbody"}]}]})";
+    auto heightAfter = [&](int framesBefore) {
+        test::Harness h;
+        h.LoadSceneJson(R"({"objects": []})", "Before");
+        h.Step(framesBefore);
+        h.LoadSceneJson(FALL, "Fall");
+        std::vector<float> heights;
+        for (int i = 0; i < 6; ++i) {
+            h.Step();
+            heights.push_back(h.Find("Box").GetTransform().Position().y);
+        }
+        return heights;
+    };
+    const std::vector<float> fresh = heightAfter(0);
+    EXPECT_LT(fresh.back(), 10.0f) << "it falls";
+    for (int before : {1, 2, 5}) EXPECT_EQ(heightAfter(before), fresh) << before << " frames before the load";
+}
+
 TEST_F(FrameTest, ASceneLoadHappensAtTheEndOfTheFrame) {
     test::Harness h;
     h.AddScene("Second",
