@@ -254,7 +254,7 @@ void Autoplay::BeforeFrame() {
     Singleton* gm = Singleton::Instance();
     MainCharacter* runner = MainCharacter::Instance();
     if (!hud || !gm || !runner || tapFrames_ > 0) return;
-    if (hud->state == "Menu" && gm->gamePaused) {
+    if (hud->state == HudState::Menu && gm->gamePaused) {
         Hold({});
         // The bot gives no consent on anyone's behalf.
         if (TapButton("ConsentWindow/ConsentBg/DisagreeButton")) return;
@@ -267,12 +267,12 @@ void Autoplay::BeforeFrame() {
         return;
     }
     // The end screens: on to the next level, or the same one again.
-    if (hud->state == "Finish" || hud->state == "GameOver" || outcome_) {
+    if (hud->state == HudState::Finish || hud->state == HudState::GameOver || outcome_) {
         Hold({});
         if (!tapEndScreens_) return;
-        if (hud->state == "Finish")
+        if (hud->state == HudState::Finish)
             TapButton("NextLevelButton");
-        else if (hud->state == "GameOver")
+        else if (hud->state == HudState::GameOver)
             TapButton("TryAgainButton");
         else if (!repeatTapped_)
             // Fallen off the course: nothing ends the level but the player's restart button.

@@ -15,7 +15,6 @@ namespace qb {
 
 namespace {
 
-constexpr std::array<const char*, 4> HUD_STATES = {"Menu", "IG", "Finish", "GameOver"};
 constexpr std::array<const char*, 3> BUILD_BUTTONS = {"FloorButton", "StairButton", "LadderButton"};
 // The control that leaves each screen a player can be left on (the settings and the pause have their
 // own ways out, and the bot taps through the end screens).
@@ -63,8 +62,9 @@ std::optional<InvariantChecker::Broken> InvariantChecker::Check() {
     if (const MainCharacter* runner = MainCharacter::Instance(); runner && runner->picked < -1)
         return Broken{"picked", "picked is " + std::to_string(runner->picked)};
 
-    if (hud && std::find(HUD_STATES.begin(), HUD_STATES.end(), hud->state) == HUD_STATES.end())
-        return Broken{"hud-state", "state is \"" + hud->state + "\""};
+    // A value outside the four named ones (a state written over) is a broken HUD.
+    if (hud && std::string_view(HudStateName(hud->state)) == "?")
+        return Broken{"hud-state", "state is " + std::to_string(static_cast<int>(hud->state))};
 
     // The level number rises by one on a finish (the HUD's LevelFinished) or a rewarded skip, and
     // otherwise stays: a repeat or a game over opens the same level again.
@@ -74,7 +74,7 @@ std::optional<InvariantChecker::Broken> InvariantChecker::Check() {
         const std::string moved =
             "currentLevel went from " + std::to_string(*level_) + " to " + std::to_string(level);
         if (level < *level_) return Broken{"level", moved};
-        const bool finished = hud && hud->state == "Finish";
+        const bool finished = hud && hud->state == HudState::Finish;
         if (level != *level_ + 1 || !(finished || skipPending_))
             return Broken{"level", moved + " without a finish or a skip"};
     }
@@ -290,11 +290,11 @@ void Monkey::AfterFrame() {
         }
     }
     if (hud) {
-        if (hud_.Get() != hud) hudState_.clear();
+        if (hud_.Get() != hud) hudState_.reset();
         hud_ = Ref<Component>(hud);
         if (hud->state != hudState_) {
-            if (hud->state == "Finish") ++counts_.finished;
-            if (hud->state == "GameOver") ++counts_.failed;
+            if (hud->state == HudState::Finish) ++counts_.finished;
+            if (hud->state == HudState::GameOver) ++counts_.failed;
             hudState_ = hud->state;
         }
     }

@@ -17,6 +17,7 @@
 namespace qb {
 
 class HUD;
+enum class HudState;
 
 /// The game state's invariants, checked frame by frame. It remembers the level number of the last
 /// check, and whether a skip was pending then, to tell how the level moved.
@@ -97,7 +98,7 @@ private:
     // What the last frame showed, to count what comes up.
     Ref<Component> runner_;
     Ref<Component> hud_;
-    std::string hudState_;
+    std::optional<HudState> hudState_;  // none: a new HUD, not seen yet
     std::map<std::string, bool> showing_;
     int coins_ = 0;
     bool sounds_ = false, vibrations_ = false;

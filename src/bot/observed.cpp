@@ -40,11 +40,14 @@ void ObserveServices(EngineConfig& config, ObservedServices* observed) {
     config.platform.services = [observed](Engine& engine) {
         auto analytics = std::make_unique<ObservedAnalytics>(engine.Events());
         auto ads = std::make_unique<ObservedAds>(engine);
+        auto gameAnalytics = std::make_unique<ObservedGameAnalytics>();
+        auto review = std::make_unique<ObservedStoreReview>();
         observed->analytics = analytics.get();
         observed->ads = ads.get();
-        return std::make_unique<Services>(std::move(ads), std::move(analytics),
-                                          std::make_unique<SimulatedGameAnalytics>(),
-                                          std::make_unique<SimulatedStoreReview>());
+        observed->gameAnalytics = gameAnalytics.get();
+        observed->review = review.get();
+        return std::make_unique<Services>(std::move(ads), std::move(analytics), std::move(gameAnalytics),
+                                          std::move(review));
     };
 }
 
@@ -74,6 +77,11 @@ nlohmann::ordered_json DumpState(Engine& engine, long long frame, const Observed
                                                        : nlohmann::ordered_json(nullptr);
     out["ads"] = observed && observed->ads ? nlohmann::ordered_json(observed->ads->Requests())
                                            : nlohmann::ordered_json(nullptr);
+    out["progression"] = observed && observed->gameAnalytics
+                             ? nlohmann::ordered_json(observed->gameAnalytics->Events())
+                             : nlohmann::ordered_json(nullptr);
+    out["reviews"] = observed && observed->review ? nlohmann::ordered_json(observed->review->Requests())
+                                                  : nlohmann::ordered_json(nullptr);
     out["opened"] = engine.GetDevice().OpenedUrls();
     return out;
 }

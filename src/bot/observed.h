@@ -9,6 +9,8 @@
 #include "platform/core/engine.h"
 #include "platform/sdk/advertising.h"
 #include "platform/sdk/analytics.h"
+#include "platform/sdk/game_analytics.h"
+#include "platform/sdk/store_review.h"
 
 namespace qb {
 
@@ -73,10 +75,39 @@ private:
     std::vector<std::string> requests_;
 };
 
+/// The simulated game analytics, remembering each progression event as "Start, Level1".
+class ObservedGameAnalytics : public SimulatedGameAnalytics {
+public:
+    void AddProgressionEvent(ProgressionStatus status, const std::string& progression) override {
+        events_.push_back(std::string(ProgressionStatusName(status)) + ", " + progression);
+        SimulatedGameAnalytics::AddProgressionEvent(status, progression);
+    }
+    const std::vector<std::string>& Events() const { return events_; }
+
+private:
+    std::vector<std::string> events_;
+};
+
+/// A store review that a phone offers, remembering each request ("RequestReview"): the desktop's
+/// has none, so the game would never ask it.
+class ObservedStoreReview : public StoreReviewService {
+public:
+    bool IsSupported() override { return true; }
+    void SetAppId(const std::string&, const std::string&, const std::string&) override {}
+    std::string RetrieveAppId() override { return {}; }
+    void RequestReview() override { requests_.push_back("RequestReview"); }
+    const std::vector<std::string>& Requests() const { return requests_; }
+
+private:
+    std::vector<std::string> requests_;
+};
+
 /// The observed services of one engine, set once the engine has made them.
 struct ObservedServices {
     ObservedAnalytics* analytics = nullptr;
     ObservedAds* ads = nullptr;
+    ObservedGameAnalytics* gameAnalytics = nullptr;
+    ObservedStoreReview* review = nullptr;
 };
 
 /// Makes the engine's services the simulated ones, observed; `*observed` is filled when the engine
@@ -84,7 +115,8 @@ struct ObservedServices {
 void ObserveServices(EngineConfig& config, ObservedServices* observed);
 
 /// The state at `frame`: scene, game manager, runner and HUD fields, the save record on disk, and
-/// the service calls so far: analytics events and ad requests (when observed), addresses opened.
+/// the service calls so far: analytics events, ad requests, progression events and review requests
+/// (when observed), addresses opened.
 nlohmann::ordered_json DumpState(Engine& engine, long long frame, const ObservedServices* observed);
 
 /// "level_start, level_id=1" for each event sent.

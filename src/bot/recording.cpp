@@ -252,7 +252,7 @@ uint64_t HashState(Engine& engine) {
     for (const GameObject* root : engine.RootObjects()) HashObject(h, *root);
     HashFields(h, ComponentType::Of<MainCharacter>(), MainCharacter::Instance());
     HashFields(h, ComponentType::Of<Singleton>(), Singleton::Instance());
-    h.Text(HUD::Instance() ? HUD::Instance()->state : std::string("-"));
+    h.Text(HUD::Instance() ? std::string(HudStateName(HUD::Instance()->state)) : std::string("-"));
     return h.value;
 }
 

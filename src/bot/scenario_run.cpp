@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <sstream>
 #include <typeinfo>
 
 #include "bot/scenario.h"
@@ -38,6 +39,16 @@ bool Compare(double a, const std::string& op, double b) {
 
 /// Whether `got` (as ReadField gives it) meets the condition.
 bool Holds(const Condition& c, const std::string& got) {
+    if (c.color) {
+        // Colours come from bytes in scene files: equal to within half a byte's step.
+        std::istringstream gotIn(got), valueIn(c.value);
+        std::array<double, 4> g{0, 0, 0, 1}, v{0, 0, 0, 1};
+        for (double& x : g) gotIn >> x;
+        for (size_t i = 0; i < v.size() && valueIn >> v[i];) ++i;
+        bool same = true;
+        for (size_t i = 0; i < g.size(); ++i) same = same && std::abs(g[i] - v[i]) <= 0.5 / 255;
+        return same == (c.op == "==");
+    }
     double a = 0, b = 0;
     const char* gotEnd = got.data() + got.size();
     const char* valueEnd = c.value.data() + c.value.size();
@@ -83,15 +94,39 @@ GameObject* FindAnyObject(Engine& engine, const std::string& nameOrPath) {
     return nullptr;
 }
 
+Component* FindComponent(Engine& engine, const ComponentType& type, const std::string& object,
+                         std::string& why) {
+    if (!object.empty()) {
+        GameObject* at = FindAnyObject(engine, object);
+        if (!at) {
+            why = "no object " + object;
+            return nullptr;
+        }
+        for (const auto& c : at->Components()) {
+            Component* raw = c.get();  // typeid of a plain pointer's target: no call inside it
+            if (raw && std::type_index(typeid(*raw)) == type.type) return raw;
+        }
+        why = "no " + type.name + " on " + object;
+        return nullptr;
+    }
+    for (GameObject* root : engine.RootObjects())
+        if (root)
+            if (Component* found = FirstOfType(*root, type)) return found;
+    if (type.staticInstance)
+        if (Component* instance = type.staticInstance()) return instance;
+    why = "no " + type.name + " in the scene";
+    return nullptr;
+}
+
 std::optional<std::string> ReadField(Engine& engine, const std::string& typeName,
                                      const std::string& fieldName, std::string& why,
-                                     const std::string& object) {
-    GameObject* at = nullptr;
-    if (!object.empty() && !(at = FindAnyObject(engine, object))) {
-        why = "no object " + object;
-        return std::nullopt;
-    }
+                                     const std::string& object, std::optional<int> index) {
     if (typeName == "Transform") {
+        GameObject* at = FindAnyObject(engine, object);
+        if (!at) {
+            why = "no object " + object;
+            return std::nullopt;
+        }
         const Vec3 p = at->GetTransform().Position();
         return FormatFloat(fieldName == "x" ? p.x : fieldName == "y" ? p.y : p.z);
     }
@@ -103,24 +138,8 @@ std::optional<std::string> ReadField(Engine& engine, const std::string& typeName
         why = type ? "no field " + typeName + "." + fieldName : "no component type " + typeName;
         return std::nullopt;
     }
-    Component* component = nullptr;
-    if (at) {
-        for (const auto& c : at->Components()) {
-            Component* raw = c.get();
-            if (!component && raw && std::type_index(typeid(*raw)) == type->type) component = raw;
-        }
-        if (!component) {
-            why = "no " + typeName + " on " + object;
-            return std::nullopt;
-        }
-    }
-    for (GameObject* root : engine.RootObjects())
-        if (!component && root && (component = FirstOfType(*root, *type))) break;
-    if (!component && type->staticInstance) component = type->staticInstance();
-    if (!component) {
-        why = "no " + typeName + " in the scene";
-        return std::nullopt;
-    }
+    Component* component = FindComponent(engine, *type, object, why);
+    if (!component) return std::nullopt;
     if (playing) return std::string(static_cast<ClipPlayer*>(component)->PlayingClip());
     if (parameter) return std::to_string(static_cast<Animator*>(component)->GetInteger(fieldName));
     void* value = field->address(*component);
@@ -133,8 +152,22 @@ std::optional<std::string> ReadField(Engine& engine, const std::string& typeName
             return FormatFloat(*static_cast<float*>(value));
         case FieldKind::String:
             return *static_cast<std::string*>(value);
+        case FieldKind::Color: {
+            const Color& c = *static_cast<Color*>(value);
+            return FormatFloat(c.r) + " " + FormatFloat(c.g) + " " + FormatFloat(c.b) + " " +
+                   FormatFloat(c.a);
+        }
         case FieldKind::Resource:
             return field->resourcePath(*component);
+        case FieldKind::ResourceList: {
+            const std::vector<std::string> paths = field->resourcePaths(*component);
+            if (!index || static_cast<size_t>(*index) >= paths.size()) {
+                why = typeName + "." + fieldName + " has " + std::to_string(paths.size()) + " entries, no [" +
+                      std::to_string(index.value_or(-1)) + "]";
+                return std::nullopt;
+            }
+            return paths[static_cast<size_t>(*index)];
+        }
         case FieldKind::Enum: {
             const int v = field->getEnum(*component);
             for (const auto& [name, e] : field->enumValues)
@@ -161,18 +194,20 @@ std::optional<std::string> ScenarioRunner::Check(const ScenarioStep& step, std::
     switch (step.kind) {
         case K::Expect:
         case K::WaitUntil: {
-            auto value =
-                ReadField(engine_, step.condition.type, step.condition.field, why, step.condition.object);
+            const Condition& c = step.condition;
+            auto value = ReadField(engine_, c.type, c.field, why, c.object, c.index);
             if (!value) return why;
             got = *value;
-            return Holds(step.condition, got) ? std::optional<std::string>{} : std::optional<std::string>{""};
+            return Holds(c, got) ? std::optional<std::string>{} : std::optional<std::string>{""};
         }
-        case K::ExpectActive: {
+        case K::ExpectActive:
+        case K::ExpectInactive: {
             GameObject* object = FindAnyObject(engine_, step.name);
             if (!object) return "no object " + step.name;
-            got = object->ActiveInHierarchy() ? "active" : "inactive";
-            return object->ActiveInHierarchy() ? std::optional<std::string>{}
-                                               : std::optional<std::string>{""};
+            const bool active = object->ActiveInHierarchy();
+            got = active ? "active" : "inactive";
+            return active == (step.kind == K::ExpectActive) ? std::optional<std::string>{}
+                                                            : std::optional<std::string>{""};
         }
         case K::ExpectSaved: {
             Save record;
@@ -181,45 +216,155 @@ std::optional<std::string> ScenarioRunner::Check(const ScenarioStep& step, std::
             if (!bytes || !DecodeSave(*bytes, record, why)) return "no readable save file: " + why;
             const auto json = SaveToJson(record);
             const auto& v = json.at(step.condition.field);
-            got = v.is_boolean() ? (v.get<bool>() ? "true" : "false") : v.dump();
+            if (v.is_array()) {
+                // An ownership list, as the indexes of the items owned.
+                got.clear();
+                for (size_t i = 0; i < v.size(); ++i)
+                    if (v[i].get<bool>()) got += (got.empty() ? "" : " ") + std::to_string(i);
+                if (got.empty()) got = "none";
+            } else {
+                got = v.is_null() ? "absent" : v.is_boolean() ? (v.get<bool>() ? "true" : "false") : v.dump();
+            }
             return Holds(step.condition, got) ? std::optional<std::string>{} : std::optional<std::string>{""};
         }
-        case K::ExpectAnalytics:
-            return CheckCalls(step, "analytics", got);
-        case K::ExpectAd:
-            return CheckCalls(step, "ad requests", got);
-        case K::ExpectOpened:
-            return CheckCalls(step, "opened addresses", got);
+        case K::ExpectCalls:
+            return CheckCalls(step, got);
+        case K::ExpectCount:
+            return CheckCount(step, got);
+        case K::ExpectOrder:
+            return CheckOrder(step, got);
         default:
             return std::nullopt;
     }
 }
 
-std::optional<std::string> ScenarioRunner::CheckCalls(const ScenarioStep& step, const char* what,
-                                                      std::string& got) {
-    using K = ScenarioStep::Kind;
-    std::vector<std::string> calls;
-    if (step.kind == K::ExpectOpened) {
-        calls = engine_.GetDevice().OpenedUrls();
-    } else if (step.kind == K::ExpectAd) {
-        if (!services_ || !services_->ads) return std::string("no ") + what + " recorded";
-        calls = services_->ads->Requests();
-    } else {
-        if (!services_ || !services_->analytics) return std::string("no ") + what + " recorded";
-        calls = DescribeAnalytics(services_);
+namespace {
+
+const char* Plural(Observed service) {
+    switch (service) {
+        case Observed::Analytics:
+            return "analytics";
+        case Observed::Ad:
+            return "ad requests";
+        case Observed::Opened:
+            return "opened addresses";
+        case Observed::Progression:
+            return "progression events";
+        case Observed::Review:
+            return "review requests";
+        case Observed::Saves:
+            return "saves";
     }
-    // An analytics event matches by its name alone too.
-    auto matches = [&](const std::string& call) {
-        return call == step.name ||
-               (step.kind == K::ExpectAnalytics && call.substr(0, call.find(',')) == step.name);
-    };
-    const bool found = std::any_of(calls.begin(), calls.end(), matches);
-    if (found != step.negated) return std::nullopt;
-    got.clear();
-    for (const std::string& call : calls)
-        if (!step.negated || matches(call)) got += (got.empty() ? "" : "; ") + call;
-    if (got.empty()) got = std::string("no ") + what;
     return "";
+}
+
+const char* Word(Observed service) {
+    switch (service) {
+        case Observed::Analytics:
+            return "analytics";
+        case Observed::Ad:
+            return "ad";
+        case Observed::Opened:
+            return "opened";
+        case Observed::Progression:
+            return "progression";
+        case Observed::Review:
+            return "review";
+        case Observed::Saves:
+            return "saves";
+    }
+    return "";
+}
+
+/// Whether a call matches the name a scenario gives; an analytics event matches by its name alone too.
+bool Matches(Observed service, const std::string& call, const std::string& name) {
+    return call == name || (service == Observed::Analytics && call.substr(0, call.find(',')) == name);
+}
+
+std::string Joined(const std::vector<std::string>& calls, const char* none) {
+    std::string out;
+    for (const std::string& call : calls) out += (out.empty() ? "" : "; ") + call;
+    return out.empty() ? std::string("no ") + none : out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ScenarioRunner::Calls(Observed service) const {
+    switch (service) {
+        case Observed::Opened:
+            return engine_.GetDevice().OpenedUrls();
+        case Observed::Ad:
+            if (services_ && services_->ads) return services_->ads->Requests();
+            break;
+        case Observed::Analytics:
+            if (services_ && services_->analytics) return DescribeAnalytics(services_);
+            break;
+        case Observed::Progression:
+            if (services_ && services_->gameAnalytics) return services_->gameAnalytics->Events();
+            break;
+        case Observed::Review:
+            if (services_ && services_->review) return services_->review->Requests();
+            break;
+        case Observed::Saves:
+            break;
+    }
+    return std::nullopt;
+}
+
+size_t ScenarioRunner::SavesWritten() const {
+    const Singleton* gm = Singleton::Instance();
+    return gm ? static_cast<size_t>(gm->SavesWritten()) : 0;
+}
+
+std::optional<std::string> ScenarioRunner::CheckCalls(const ScenarioStep& step, std::string& got) {
+    const auto calls = Calls(step.service);
+    if (!calls) return std::string("no ") + Plural(step.service) + " recorded";
+    auto matches = [&](const std::string& call) { return Matches(step.service, call, step.name); };
+    const bool found = std::any_of(calls->begin(), calls->end(), matches);
+    if (found != step.negated) return std::nullopt;
+    std::vector<std::string> shown;
+    for (const std::string& call : *calls)
+        if (!step.negated || matches(call)) shown.push_back(call);
+    got = Joined(shown, Plural(step.service));
+    return "";
+}
+
+std::optional<std::string> ScenarioRunner::CheckCount(const ScenarioStep& step, std::string& got) {
+    size_t count = 0;
+    const size_t from = countedFrom_.count(step.service) ? countedFrom_.at(step.service) : 0;
+    if (step.service == Observed::Saves) {
+        count = SavesWritten() - std::min(from, SavesWritten());
+    } else {
+        const auto calls = Calls(step.service);
+        if (!calls) return std::string("no ") + Plural(step.service) + " recorded";
+        for (size_t i = from; i < calls->size(); ++i)
+            if (step.name.empty() || Matches(step.service, (*calls)[i], step.name)) ++count;
+    }
+    got = std::to_string(count);
+    return Holds(step.condition, got) ? std::optional<std::string>{} : std::optional<std::string>{""};
+}
+
+std::optional<std::string> ScenarioRunner::CheckOrder(const ScenarioStep& step, std::string& got) {
+    const auto calls = Calls(step.service);
+    if (!calls) return std::string("no ") + Plural(step.service) + " recorded";
+    // Each in turn after the one before; others may come between.
+    size_t next = 0;
+    for (const std::string& call : *calls)
+        if (next < step.names.size() && Matches(step.service, call, step.names[next])) ++next;
+    if (next == step.names.size()) return std::nullopt;
+    got = Joined(*calls, Plural(step.service));
+    return "";
+}
+
+std::optional<std::string> ScenarioRunner::CallMethod(const MethodCall& call) {
+    const ComponentType* type = ComponentRegistry::Global().Find(call.type);
+    const MethodInfo* method = type ? type->FindMethod(call.method) : nullptr;
+    if (!method) return "no operation " + call.type + "." + call.method;
+    std::string why;
+    Component* component = FindComponent(engine_, *type, call.object, why);
+    if (!component) return why;
+    method->call(*component, call.number, call.text);
+    return std::nullopt;
 }
 
 namespace {
@@ -265,6 +410,43 @@ std::optional<std::string> ScenarioRunner::CheckUnchanged(std::string& expected,
     expected = where + " unchanged (" + At(before, where).dump() + ")";
     got = At(now, where).dump();
     return "";
+}
+
+namespace {
+
+/// What a failed expectation expected, as its line says it.
+std::string Expected(const ScenarioStep& step) {
+    using K = ScenarioStep::Kind;
+    const std::string name = step.name.empty() ? "" : " \"" + step.name + "\"";
+    switch (step.kind) {
+        case K::ExpectActive:
+            return "active " + step.name;
+        case K::ExpectInactive:
+            return "inactive " + step.name;
+        case K::ExpectCalls:
+            if (step.service == Observed::Review)
+                return std::string(step.negated ? "no " : "") + "review requested";
+            return (step.negated ? "no " : "") + std::string(Word(step.service)) + name;
+        case K::ExpectCount:
+            return "count " + std::string(Word(step.service)) + name + " " + step.condition.op + " " +
+                   step.condition.value;
+        case K::ExpectOrder: {
+            std::string out = std::string("order ") + Word(step.service);
+            for (const std::string& n : step.names) out += " \"" + n + "\"";
+            return out;
+        }
+        case K::ExpectSaved:
+            return "saved " + step.condition.field + " " + step.condition.op + " " + step.condition.value;
+        default:
+            return step.condition.Text();
+    }
+}
+
+}  // namespace
+
+int ScenarioRunner::FramesOf(const ScenarioStep& step) const {
+    if (!step.seconds) return step.frames;
+    return static_cast<int>(std::lround(*step.seconds / static_cast<double>(driver_.FrameTime())));
 }
 
 bool ScenarioRunner::Run(const Scenario& scenario, std::string& failure,
@@ -335,6 +517,11 @@ bool ScenarioRunner::Run(const Scenario& scenario, std::string& failure,
             }
             case K::Remember:
                 remembered_ = DumpState(engine_, frames_, services_);
+                countedFrom_.clear();
+                for (Observed service : {Observed::Analytics, Observed::Ad, Observed::Opened,
+                                         Observed::Progression, Observed::Review})
+                    if (auto calls = Calls(service)) countedFrom_[service] = calls->size();
+                countedFrom_[Observed::Saves] = SavesWritten();
                 break;
             case K::ExpectUnchanged: {
                 std::string expected, got;
@@ -349,21 +536,35 @@ bool ScenarioRunner::Run(const Scenario& scenario, std::string& failure,
                 input->TapKey(step.name);
                 Step();
                 break;
+            case K::HoldKey:
+                input->PressKey(step.name);
+                break;
+            case K::ReleaseKey:
+                input->ReleaseKey(step.name);
+                Step();
+                break;
+            case K::Fps:
+                driver_.SetFrameTime(1.0f / step.fps);
+                break;
+            case K::Call:
+                if (auto miss = CallMethod(step.call)) return fail(*miss);
+                break;
             case K::WaitFrames:
-                Step(step.frames);
+                Step(FramesOf(step));
                 break;
             case K::Capture:
                 if (!ScreenCapture::CaptureScreenshot(step.name)) return fail("cannot write " + step.name);
                 break;
             case K::WaitUntil: {
                 std::string got;
+                const int limit = FramesOf(step);
                 for (int i = 0;; ++i) {
                     std::optional<std::string> miss = Check(step, got);
                     if (!miss) break;
                     if (!miss->empty()) return fail(*miss);
-                    if (i >= step.frames)
-                        return fail("expected " + step.condition.Text() + " within " +
-                                    std::to_string(step.frames) + " frames, got " + got);
+                    if (i >= limit)
+                        return fail("expected " + step.condition.Text() + " within " + std::to_string(limit) +
+                                    " frames, got " + got);
                     Step();
                 }
                 break;
@@ -373,16 +574,7 @@ bool ScenarioRunner::Run(const Scenario& scenario, std::string& failure,
                 std::optional<std::string> miss = Check(step, got);
                 if (!miss) break;
                 if (!miss->empty()) return fail(*miss);
-                const std::string no = step.negated ? "no " : "";
-                std::string expected =
-                    step.kind == K::ExpectActive      ? "active " + step.name
-                    : step.kind == K::ExpectAnalytics ? no + "analytics \"" + step.name + "\""
-                    : step.kind == K::ExpectAd        ? no + "ad \"" + step.name + "\""
-                    : step.kind == K::ExpectOpened    ? no + "opened \"" + step.name + "\""
-                    : step.kind == K::ExpectSaved     ? "saved " + step.condition.field + " " +
-                                                        step.condition.op + " " + step.condition.value
-                                                  : step.condition.Text();
-                return fail("expected " + expected + ", got " + got);
+                return fail("expected " + Expected(step) + ", got " + got);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "platform/device/file_store.h"
 #include "platform/device/screen_capture.h"
 #include "platform/sdk/services.h"
+#include "services/analytics_events.h"
 
 namespace qb {
 
@@ -36,6 +37,10 @@ void Singleton::Reflect(TypeBuilder<Singleton>& t) {
     t.Field("gamePaused", &Singleton::gamePaused)
         .Field("showInterstitial", &Singleton::showInterstitial)
         .Field("ratePopUp", &Singleton::ratePopUp)
+        .Field("rewardPopUp", &Singleton::rewardPopUp)
+        .Field("asked", &Singleton::asked)
+        .Field("agreed", &Singleton::agreed)
+        .Field("connected", &Singleton::connected)
         .Field("rated", &Singleton::rated)
         .Field("adBannerRetryAttempt", &Singleton::adBannerRetryAttempt)
         .Field("adInterRetryAttempt", &Singleton::adInterRetryAttempt)
@@ -120,7 +125,7 @@ void Singleton::OpenLevel() {
         if (showInterstitial && Sdk().Ads().IsInterstitialReady()) {
             Sdk().Ads().ShowInterstitial();
             adInterRetryAttempt = 0;
-            Sdk().Analytics().LogEvent("fs_show", "state", "attempt");
+            LogAdShow(AdShow::Interstitial, EventState::Attempt);
         }
         ShowBanner();
     }
@@ -176,7 +181,7 @@ void Singleton::InitAds() {
 
 void Singleton::ShowBanner() {
     Sdk().Ads().LoadBanner();
-    Sdk().Analytics().LogEvent("banner_show", "state", "attempt");
+    LogAdShow(AdShow::Banner, EventState::Attempt);
 }
 
 void Singleton::LoadInterstitial() {
@@ -334,6 +339,7 @@ void Singleton::SaveGame() {
         pendingAside_.clear();
     }
     if (!saveWriter_.Write(SavePath(), record)) return;
+    ++savesWritten_;
     unflushed_ = true;
 }
 

@@ -75,6 +75,8 @@ public:
     /// them would be brought back at the next launch, and progress must never move backwards.
     void NextLevel();
     void AddCoins(int n);
+    /// The saves written since the game manager was made (scenarios count them).
+    int SavesWritten() const { return savesWritten_; }
     /// Owns brick skin i exactly when currentLevel has reached BRICK_UNLOCK_LEVELS[i]; does not save.
     void TryUnlockBrick();
     /// Buzzes the device for `time` ms unless the player switched vibration off; `type` names the
@@ -157,6 +159,7 @@ private:
     // The lists exist only once LoadGame has made them; a save before that stores them as absent.
     bool listsCreated_ = false;
     bool unflushed_ = false;
+    int savesWritten_ = 0;
     SaveWriter saveWriter_;
     double nextSaveRetry_ = 0;
     // Set while the save file holds something unreadable that could not be moved aside yet: the next save

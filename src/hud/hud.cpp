@@ -1,5 +1,7 @@
 #include "hud/hud.h"
 
+#include <ostream>
+
 #include "audio/audio_effects.h"
 #include "game/singleton.h"
 #include "platform/anim/clip_player.h"
@@ -38,8 +40,30 @@ void SetUniformScale(GameObject* object, float scale) {
 }
 }  // namespace
 
+const char* HudStateName(HudState state) {
+    switch (state) {
+        case HudState::Menu:
+            return "Menu";
+        case HudState::IG:
+            return "IG";
+        case HudState::Finish:
+            return "Finish";
+        case HudState::GameOver:
+            return "GameOver";
+    }
+    return "?";
+}
+
+std::ostream& operator<<(std::ostream& out, HudState state) {
+    return out << HudStateName(state);
+}
+
 void HUD::Reflect(TypeBuilder<HUD>& t) {
-    t.Field("state", &HUD::state)
+    t.Field("state", &HUD::state,
+            {{"Menu", HudState::Menu},
+             {"IG", HudState::IG},
+             {"Finish", HudState::Finish},
+             {"GameOver", HudState::GameOver}})
         .Field("adRewardedState", &HUD::adRewardedState)
         .Field("showedPickedBricks", &HUD::showedPickedBricks)
         .Field("progress", &HUD::progress)

@@ -11,6 +11,7 @@
 //   shop/reward.cpp        the reward pop-up's opening and closing
 //   services/rewarded_offers.cpp   the rewarded offers and their grant
 //   services/consent.cpp   the consent window and the start screen's "Privacy" entry
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@
 #include "platform/ui/text.h"
 
 namespace qb {
+
+/// The HUD's screens: the start screen, the run, the level finished, the run lost. Scene and scenario
+/// files name them "Menu", "IG", "Finish" and "GameOver".
+enum class HudState { Menu, IG, Finish, GameOver };
+/// The name scene and scenario files give a state; "?" for a value outside the four.
+const char* HudStateName(HudState state);
+std::ostream& operator<<(std::ostream& out, HudState state);
 
 class HUD : public Component {
 public:
@@ -44,7 +52,7 @@ public:
     Ref<GameObject> rewards;
     std::string adRewardedState;
     bool tablet = false;
-    std::string state = "Menu";
+    HudState state = HudState::Menu;
     int showedPickedBricks = 0;
     bool pickIncrementRunning = false;
     // Sprites of the build buttons by resource path: index 0 released, index 1 pressed.

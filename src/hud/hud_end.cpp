@@ -7,8 +7,8 @@
 namespace qb {
 
 void HUD::LevelFinished() {
-    if (state == "Finish") return;
-    state = "Finish";
+    if (state == HudState::Finish) return;
+    state = HudState::Finish;
     GetGameObject().GetEngine().GetDevice().SetKeepScreenOn(false);
     if (Text* label = FindText("TapToPlayText")) label->text = "NEXT LEVEL";
     if (Text* money = FindText("MoneyText"))
@@ -24,7 +24,7 @@ void HUD::LevelFinished() {
 }
 
 void HUD::GameOver() {
-    state = "GameOver";
+    state = HudState::GameOver;
     GetGameObject().GetEngine().GetDevice().SetKeepScreenOn(false);
     if (Singleton* gm = Singleton::Instance()) gm->Vibrate("GameOver", Singleton::GAME_OVER_VIBRATION_MS);
     EndOfLevel(false);

@@ -11,12 +11,12 @@ namespace qb {
 void HUD::OnTapToPlayPressed() {
     Singleton* gm = Singleton::Instance();
     if (!gm) return;
-    if (state == "Menu") {
+    if (state == HudState::Menu) {
         gm->gamePaused = false;
         if (GameObject* o = ButtonObject("TapToPlayButton")) o->SetActive(false);
         if (Text* label = FindText("TapToPlayText"))
             if (Transform* p = label->GetTransform().Parent()) p->GetGameObject().SetActive(false);
-        state = "IG";
+        state = HudState::IG;
         GetGameObject().GetEngine().GetDevice().SetKeepScreenOn(true);
         SetActive(build, true);
         PlayClip(build.Get(), "ShowBuild");
@@ -26,11 +26,11 @@ void HUD::OnTapToPlayPressed() {
         if (GameObject* menu = GameObject::Find("MenuButtons")) menu->SetActive(false);
         if (gm->currentLevel == 1) TutorialTitle();
         LogLevelEvent(LevelEvent::Start, gm->currentLevel);
-    } else if (state == "GameOver") {
+    } else if (state == HudState::GameOver) {
         gm->showInterstitial = false;
         gm->rewardPopUp = false;
         gm->OpenLevel();
-    } else if (state == "Finish") {
+    } else if (state == HudState::Finish) {
         // currentLevelReal is still the scene number of the level just finished.
         gm->ratePopUp = !gm->rated && gm->currentLevelReal == Singleton::RATE_LEVEL;
         gm->showInterstitial = !gm->ratePopUp;

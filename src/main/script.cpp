@@ -1,5 +1,6 @@
 // quenbrook sim --script FILE: a scenario played headless, from a save record and device it gives.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -58,7 +59,12 @@ int RunSimScript(const CommonOptions& options, const std::string& file, long lon
     if (!scenario.operatingSystem.empty()) run.operatingSystem = scenario.operatingSystem;
     if (scenario.is64Bit) run.force32Bit = !*scenario.is64Bit;
     if (scenario.country) run.country = scenario.country;
-    if (!run.country) run.country = "USA";
+    if (!run.country && !scenario.countryUnknown) run.country = "USA";
+    if (scenario.countryUnknown) {
+        // A device given no country reads the locale; one whose territory has no code cannot be told.
+        run.country.reset();
+        ::setenv("LC_ALL", "xx_QQ", 1);
+    }
     if (scenario.saveGiven) {
         // The same replacement as every save: whatever sits at the save's name is moved aside, not written
         // through.

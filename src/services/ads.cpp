@@ -8,16 +8,9 @@
 #include "hud/hud.h"
 #include "platform/core/engine.h"
 #include "platform/sdk/services.h"
+#include "services/analytics_events.h"
 
 namespace qb {
-
-namespace {
-
-void LogShow(const char* event, const char* state) {
-    Services::Current().Analytics().LogEvent(event, "state", state);
-}
-
-}  // namespace
 
 double Singleton::RetryDelay(int attempt) {
     return std::ldexp(1.0, std::min(6, attempt));
@@ -53,14 +46,14 @@ void Singleton::SubscribeAdEvents() {
 
 void Singleton::BannerAdLoadedEvent(const BannerLoaded&) {
     adBannerRetryAttempt = 0;
-    LogShow("banner_show", "success");
+    LogAdShow(AdShow::Banner, EventState::Success);
 }
 
 void Singleton::BannerAdLoadFailedEvent(const BannerLoadFailed&) {
     ++adBannerRetryAttempt;
     // Each failure schedules its own retry; none is ever cancelled.
     Invoke([this] { ShowBanner(); }, static_cast<float>(RetryDelay(adBannerRetryAttempt)));
-    LogShow("banner_show", "failure");
+    LogAdShow(AdShow::Banner, EventState::Failure);
 }
 
 void Singleton::BannerAdClickedEvent(const BannerClicked&) {}
@@ -81,12 +74,12 @@ void Singleton::InterstitialAdLoadFailedEvent(const InterstitialLoadFailed&) {
 
 void Singleton::InterstitialAdShowSucceededEvent(const InterstitialShowSucceeded&) {
     LoadInterstitial();
-    LogShow("fs_show", "success");
+    LogAdShow(AdShow::Interstitial, EventState::Success);
 }
 
 void Singleton::InterstitialAdShowFailedEvent(const InterstitialShowFailed&) {
     LoadInterstitial();
-    LogShow("fs_show", "failure");
+    LogAdShow(AdShow::Interstitial, EventState::Failure);
 }
 
 void Singleton::InterstitialAdClosedEvent(const InterstitialClosed&) {
@@ -114,7 +107,7 @@ void Singleton::RewardedVideoAdRewardedEvent(const RewardedVideoRewarded&) {
 }
 
 void Singleton::RewardedVideoAdShowFailedEvent(const RewardedVideoShowFailed&) {
-    LogShow("rv_show", "failure");
+    LogAdShow(AdShow::Rewarded, EventState::Failure);
 }
 
 void Singleton::RewardedVideoAdOpenedEvent(const RewardedVideoOpened&) {}

@@ -10,6 +10,7 @@
 #include "hud/bonus.h"
 #include "hud/hud.h"
 #include "platform/sdk/services.h"
+#include "services/analytics_events.h"
 
 namespace qb {
 
@@ -17,10 +18,6 @@ namespace {
 
 AdService& Ads() {
     return Services::Current().Ads();
-}
-
-void LogRewardedShow(const char* state) {
-    Services::Current().Analytics().LogEvent("rv_show", "state", state);
 }
 
 // Offers that grant coins, by the pending state each leaves; any other state grants none.
@@ -45,7 +42,7 @@ void HUD::OnGetBonusCoinsPressed() {
     if (Text* label = FindText("TapToPlayText"))
         if (Transform* parent = label->GetTransform().Parent()) parent->GetGameObject().SetActive(true);
     if (GameObject* tap = ButtonObject("TapToPlayButton")) tap->SetActive(true);
-    LogRewardedShow("attempt");
+    LogAdShow(AdShow::Rewarded, EventState::Attempt);
 }
 
 void HUD::OnNoBonusPressed() {
@@ -67,7 +64,7 @@ void HUD::RequestRewardedVideo(std::string_view button, const char* offer) {
     if (GameObject* o = ButtonObject(button)) o->SetActive(false);
     adRewardedState = offer;
     Ads().ShowRewardedVideo();
-    LogRewardedShow("attempt");
+    LogAdShow(AdShow::Rewarded, EventState::Attempt);
 }
 
 void HUD::OnRewardedAdSuccess() {
@@ -88,7 +85,7 @@ void HUD::OnRewardedAdSuccess() {
         gm->SaveGame();
         gm->OpenLevel();
     }
-    LogRewardedShow("success");
+    LogAdShow(AdShow::Rewarded, EventState::Success);
 }
 
 void HUD::RewardedAdSuccess() {

@@ -14,6 +14,7 @@
 #include "platform/core/random.h"
 #include "platform/sdk/services.h"
 #include "runner/main_character.h"
+#include "services/analytics_events.h"
 #include "shop/camera_parent.h"
 
 namespace qb {
@@ -60,16 +61,6 @@ void SetAlpha(Graphic* graphic, float alpha) {
 
 void SetObjectActive(GameObject* object, bool active) {
     if (object) object->SetActive(active);
-}
-
-void LogPurchase(const char* state, std::string_view mode) {
-    Services::Current().Analytics().Send("soft_currency_purchase",
-                                         {{"state", std::string(state)}, {"type", std::string(mode)}});
-}
-
-void LogUse(const char* state, int index) {
-    Services::Current().Analytics().Send(
-        "soft_currency_use", {{"state", std::string(state)}, {"customization_id", int64_t{index}}});
 }
 
 /// Shows an item's picture, chosen mark and lock overlays for what the player owns and has chosen.
@@ -160,22 +151,21 @@ void HUD::OnBuyButtonPressed(const std::string& mode, int price) {
     Singleton* gm = Singleton::Instance();
     const Tab* tab = TabOf(mode);
     if (!gm || !tab) return;
-    LogPurchase("attempt", mode);
+    LogPurchase(EventState::Attempt, std::string(mode));
     std::vector<int> unowned;
     if (gm->coins >= price)
         for (int i = 0; i < ITEMS; ++i)
             if (!Owned(*gm, *tab, i)) unowned.push_back(i);
     if (unowned.empty()) {
-        LogPurchase("failure", mode);
+        LogPurchase(EventState::Failure, std::string(mode));
         return;
     }
     gm->coins -= price;
     UpdateCoins();
-    LogPurchase("success", mode);
+    LogPurchase(EventState::Success, std::string(mode));
     const int index = unowned[static_cast<size_t>(Random::Range(0, static_cast<int>(unowned.size())))];
     OnPickButtonPressed(index, mode);
-    LogUse("attempt", index);
-    LogUse("success", index);
+    LogCustomizationUse(index);
 }
 
 void HUD::OnPickButtonPressed(int index, const std::string& mode) {

@@ -307,11 +307,23 @@ TEST_F(Effects, ASecondPlayerRemovesItsOwnObjectAndLeavesTheFirst) {
 }
 
 TEST_F(Effects, TheNextScenesPlayerTakesOver) {
-    AudioEffects* old = fx;
+    const SlotId old = fx->Id();
     h.LoadSceneJson(SCENE, "Next");
-    ASSERT_NE(AudioEffects::Instance(), nullptr);
-    EXPECT_NE(AudioEffects::Instance(), old);
-    EXPECT_TRUE(AudioEffects::Instance()->fallEnabled);
+    // The instance is the player of the scene now loaded, and its effects sound on that scene's sources.
+    AudioEffects* next = h.Find("Audio").GetComponent<AudioEffects>();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->Id(), old) << "the scene's own player, not the last one's";
+    EXPECT_EQ(AudioEffects::Instance(), next);
+    EXPECT_TRUE(next->fallEnabled);
+    int players = 0;
+    for (GameObject* root : h.GetEngine().RootObjects())
+        players += root->GetComponent<AudioEffects>() != nullptr;
+    EXPECT_EQ(players, 1) << "the last scene's player went with its scene";
+    const size_t heard = rec->Events().size();
+    AudioEffects::Instance()->Build();
+    ASSERT_EQ(rec->Events().size(), heard + 1);
+    EXPECT_EQ(rec->Events().back().clip, "Sounds/build0");
+    EXPECT_EQ(rec->Events().back().source, h.Find("Audio/Channel0").GetComponent<AudioSource>()->Id());
 }
 
 TEST_F(Effects, APlayerKeptAcrossLoadsRemovesTheNextScenesPlayer) {

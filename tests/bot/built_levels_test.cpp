@@ -42,7 +42,7 @@ TEST_P(CarelessPlayer, LosesSoonInTheGameOverScreen) {
         ASSERT_TRUE(c.report.outcome) << "timed out";
         EXPECT_EQ(c.report.outcome->kind, LevelOutcome::Kind::Died) << c.report.outcome->Describe();
         EXPECT_LE(c.report.outcome->seconds, c.limit);
-        EXPECT_EQ(HUD::Instance()->state, "GameOver");
+        EXPECT_EQ(HUD::Instance()->state, HudState::GameOver);
     }
 }
 

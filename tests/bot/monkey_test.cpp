@@ -111,20 +111,20 @@ TEST(InvariantChecker, NamesTheInvariantAPlantedValueBreaks) {
          ""},
         {"picked -2", [](Singleton&, HUD&, MainCharacter& r) { r.picked = -2; }, "picked"},
         {"picked -1", [](Singleton&, HUD&, MainCharacter& r) { r.picked = -1; }, ""},
-        {"a fifth screen state", [](Singleton&, HUD& hud, MainCharacter&) { hud.state = "Paused"; },
-         "hud-state"},
+        {"a fifth screen state",
+         [](Singleton&, HUD& hud, MainCharacter&) { hud.state = static_cast<HudState>(4); }, "hud-state"},
         {"the level down", [](Singleton& gm, HUD&, MainCharacter&) { --gm.currentLevel; }, "level"},
         {"the level up on the start screen", [](Singleton& gm, HUD&, MainCharacter&) { ++gm.currentLevel; },
          "level"},
         {"the level up by two at a finish",
          [](Singleton& gm, HUD& hud, MainCharacter&) {
-             hud.state = "Finish";
+             hud.state = HudState::Finish;
              gm.currentLevel += 2;
          },
          "level"},
         {"the level up by one at a finish",
          [](Singleton& gm, HUD& hud, MainCharacter&) {
-             hud.state = "Finish";
+             hud.state = HudState::Finish;
              ++gm.currentLevel;
          },
          ""},
@@ -138,7 +138,7 @@ TEST(InvariantChecker, NamesTheInvariantAPlantedValueBreaks) {
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.what);
         const Singleton saved = gm;
-        const std::string state = hud.state;
+        const HudState state = hud.state;
         const int picked = runner.picked;
         InvariantChecker checker;
         ASSERT_FALSE(checker.Check());

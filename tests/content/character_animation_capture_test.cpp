@@ -77,7 +77,7 @@ protected:
 
     void SetUp() override {
         h.LoadScene("Boot");
-        ASSERT_TRUE(h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == "Menu"; }, 120));
+        ASSERT_TRUE(h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == HudState::Menu; }, 120));
         // A purple runner carrying wooden bricks: nothing else on the course has its colour.
         Singleton& gm = *Singleton::Instance();
         gm.currentColor = 4;
@@ -128,7 +128,7 @@ TEST_F(CharacterAnimation, EveryStateMovesTheCharacterAndStoppedTimeHoldsIt) {
     EXPECT_GT(MovesOver(models, 30), MOVES) << "idle on the start screen";
 
     test::TapElement(h, "TapToPlayButton");
-    ASSERT_EQ(HUD::Instance()->state, "IG");
+    ASSERT_EQ(HUD::Instance()->state, HudState::IG);
     h.Step(30);
     EXPECT_GT(MovesOver(models, 6), MOVES) << "running";
 

@@ -70,7 +70,8 @@ protected:
         }
         Singleton::Instance()->currentLevel = level;
         Singleton::Instance()->OpenLevel();
-        ASSERT_TRUE(h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == "Menu"; }, 120));
+        ASSERT_TRUE(
+            h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == HudState::Menu; }, 120));
         h.Step(60);
     }
     const CameraView& Camera() { return *RenderSystem::Of(h.GetEngine()).Recorder()->LastFrame().camera; }

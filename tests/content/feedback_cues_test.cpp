@@ -34,7 +34,8 @@ protected:
         }
         Singleton::Instance()->currentLevel = level;
         Singleton::Instance()->OpenLevel();
-        EXPECT_TRUE(h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == "Menu"; }, 120));
+        EXPECT_TRUE(
+            h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == HudState::Menu; }, 120));
         h.Step(2);
         test::TapElement(h, "TapToPlayButton");
         return *MainCharacter::Instance();

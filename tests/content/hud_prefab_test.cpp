@@ -142,7 +142,8 @@ TEST_F(HudPrefab, TheReferenceFieldsNameTheirPanels) {
         ASSERT_EQ(b.sprites.size(), 2u) << b.button;
         EXPECT_NE(b.sprites[0], b.sprites[1]) << b.button;
         for (const Sprite& s : b.sprites) EXPECT_FALSE(s.IsEmpty()) << b.button;
-        EXPECT_EQ(Obj(std::string("Build/BuildBar/") + b.button).GetComponent<Image>()->GetSprite(), b.sprites[0]);
+        EXPECT_EQ(Obj(std::string("Build/BuildBar/") + b.button).GetComponent<Image>()->GetSprite(),
+                  b.sprites[0]);
     }
 
     AudioEffects* fx = AudioEffects::Instance();
@@ -397,7 +398,7 @@ TEST_F(HudPrefab, TapToPlayLeavesOnlyTheLevelsControls) {
     Open(4);
     test::TapElement(h, "HUD/TapToPlayButton");
     Wait(0.5);
-    EXPECT_EQ(HUD::Instance()->state, "IG");
+    EXPECT_EQ(HUD::Instance()->state, HudState::IG);
     for (const char* off : {"TapToPlayButton", "TapToPlayBg", "ProgressEnv", "MenuButtons"})
         EXPECT_FALSE(On(off)) << off;
     for (const char* on : {"Build", "ProgressBar", "RepeatButton", "Money"}) EXPECT_TRUE(On(on)) << on;

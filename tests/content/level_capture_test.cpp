@@ -77,10 +77,11 @@ int Changed(const FrameImage& a, const FrameImage& b, const Rect& screen, Vec2 s
 TEST(LevelCapture, ThreeSecondsIntoLevelOneTheCourseRunnerStackAndHudShow) {
     test::Harness h;
     h.LoadScene("Boot");
-    ASSERT_TRUE(h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == "Menu"; }, 120));
+    ASSERT_TRUE(
+        h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == HudState::Menu; }, 120));
     h.Step(2);
     test::TapElement(h, "TapToPlayButton");
-    ASSERT_EQ(HUD::Instance()->state, "IG");
+    ASSERT_EQ(HUD::Instance()->state, HudState::IG);
     h.Step(180);
     const MainCharacter& runner = *MainCharacter::Instance();
     ASSERT_FALSE(runner.dead);

@@ -12,11 +12,12 @@ TEST_F(HudTest, FinishingALevelLogsRaisesAndSavesOnce) {
     hud.OnTapToPlayPressed();
     h.Services().TakeCalls();
     hud.LevelFinished();
-    EXPECT_EQ(hud.state, "Finish");
+    EXPECT_EQ(hud.state, HudState::Finish);
     EXPECT_EQ(hud.textDict.at("TapToPlayText")->text, "NEXT LEVEL");
     EXPECT_EQ(Active("Start/Money"), nullptr);
-    EXPECT_EQ(h.Services().TakeCalls(), (std::vector<std::string>{"gameanalytics.Progression(Complete, Level7)",
-                                                                  "analytics.LogEvent(level_end, level_id=7)"}));
+    EXPECT_EQ(h.Services().TakeCalls(),
+              (std::vector<std::string>{"gameanalytics.Progression(Complete, Level7)",
+                                        "analytics.LogEvent(level_end, level_id=7)"}));
     EXPECT_EQ(Gm().currentLevel, 8);
     EXPECT_EQ(Stored().currentLevel, 8) << "saved before the panel shows: a relaunch opens level 8";
 
@@ -54,12 +55,13 @@ TEST_F(HudTest, AGameOverShowsItsPanelAndBringsBackTapToPlay) {
     hud.GameOver();
     // The scene shows the button's parent with the panel, so the button's own flag decides.
     Below(hud, "Start/TapToPlay")->SetActive(true);
-    EXPECT_EQ(hud.state, "GameOver");
+    EXPECT_EQ(hud.state, HudState::GameOver);
     ASSERT_NE(Active("GameOver"), nullptr);
     EXPECT_TRUE(h.Find("HUD/GameOver").GetComponent<ClipPlayer>()->IsPlaying());
     EXPECT_EQ(Active("Build"), nullptr);
-    EXPECT_EQ(h.Services().TakeCalls(), (std::vector<std::string>{"gameanalytics.Progression(Fail, Level7)",
-                                                                  "analytics.LogEvent(level_fail, level_id=7)"}));
+    EXPECT_EQ(h.Services().TakeCalls(),
+              (std::vector<std::string>{"gameanalytics.Progression(Fail, Level7)",
+                                        "analytics.LogEvent(level_fail, level_id=7)"}));
     EXPECT_EQ(Gm().currentLevel, 7);
     EXPECT_EQ(Stored().currentLevel, 1) << "a game over saves nothing";
 

@@ -13,24 +13,25 @@ TEST_F(HudTest, TheStartSequenceWritesTheLevelAndRegistersWhatIsActive) {
     HUD& hud = OpenLevel(9);
     EXPECT_EQ(HUD::Instance(), &hud);
     EXPECT_EQ(Gm().hud.Get(), &hud);
-    EXPECT_EQ(hud.state, "Menu");
+    EXPECT_EQ(hud.state, HudState::Menu);
     EXPECT_EQ(Label("Start/LevelName").text, "LEVEL 9");
     EXPECT_EQ(Label("Start/CurrentLevelText").text, "9");
     EXPECT_EQ(Label("Start/NextLevelText").text, "10");
     EXPECT_EQ(Label("Start/Money/MoneyText").text, "0  ");
 
-    for (const char* name : {"TapToPlayButton", "FloorButton", "StairButton", "LadderButton", "NextLevelButton",
-                             "TryAgainButton", "RepeatButton", "CloseButton", "Sounds", "Vibrations", "CharPick",
-                             "Repeat", "GetDiamonds50Button", "BuyButton"})
+    for (const char* name : {"TapToPlayButton", "FloorButton", "StairButton", "LadderButton",
+                             "NextLevelButton", "TryAgainButton", "RepeatButton", "CloseButton", "Sounds",
+                             "Vibrations", "CharPick", "Repeat", "GetDiamonds50Button", "BuyButton"})
         EXPECT_TRUE(hud.buttonDict.count(name)) << name;
-    for (const char* name : {"TapToPlayText", "MoneyText", "Level1Text", "Level5Text", "BricksPicked", "Message",
-                             "TutorialText", "Place"})
+    for (const char* name : {"TapToPlayText", "MoneyText", "Level1Text", "Level5Text", "BricksPicked",
+                             "Message", "TutorialText", "Place"})
         EXPECT_TRUE(hud.textDict.count(name)) << name;
-    EXPECT_FALSE(hud.textDict.count("BonusText")) << "the level-finished panel is off when the HUD is created";
+    EXPECT_FALSE(hud.textDict.count("BonusText"))
+        << "the level-finished panel is off when the HUD is created";
 
     // What the start leaves off, and on.
-    for (const char* off : {"RepeatButton", "CloseButton", "Bar", "Build", "LevelFinished", "GameOver", "Pick",
-                            "Message", "TutorialText", "Start/Place"})
+    for (const char* off : {"RepeatButton", "CloseButton", "Bar", "Build", "LevelFinished", "GameOver",
+                            "Pick", "Message", "TutorialText", "Start/Place"})
         EXPECT_EQ(Active(off), nullptr) << off;
     EXPECT_NE(Active("ProgressEnv"), nullptr);
     EXPECT_NE(Active("Start/TapToPlay/TapToPlayButton"), nullptr);
@@ -40,7 +41,7 @@ TEST_F(HudTest, EveryWiredButtonTapsButThePickScreensOwnDoNot) {
     HUD& hud = OpenLevel(9);
     hud.buttonDict.at("FloorButton")->onClick.Invoke();
     EXPECT_EQ(Heard(), std::vector<std::string>{"Sounds/Tap"}) << "a button outside the table only taps";
-    EXPECT_EQ(hud.state, "Menu");
+    EXPECT_EQ(hud.state, HudState::Menu);
     hud.buttonDict.at("GetDiamonds50Button")->onClick.Invoke();
     hud.buttonDict.at("BuyButton")->onClick.Invoke();
     EXPECT_EQ(Heard().size(), 1u);
@@ -80,7 +81,8 @@ TEST(HudTablet, TheLayoutFollowsTheScreenShapeAndSystem) {
         EXPECT_EQ(hud.tablet, c.tablet);
         GameObject& build = *hud.build;
         EXPECT_EQ(build.GetTransform().LocalScale().x, c.tablet ? 0.9f : 1.0f);
-        EXPECT_EQ(build.GetComponent<RectTransform>()->anchoredPosition, (c.tablet ? Vec2{0, 50} : Vec2{0, 0}));
+        EXPECT_EQ(build.GetComponent<RectTransform>()->anchoredPosition,
+                  (c.tablet ? Vec2{0, 50} : Vec2{0, 0}));
         EXPECT_EQ(game.h.Find("HUD/ProgressEnv").GetComponent<RectTransform>()->anchoredPosition,
                   (c.tablet ? Vec2{0, -50} : Vec2{0, 0}));
         EXPECT_EQ(game.h.Find("HUD/Start/TapToPlayBg").GetTransform().LocalScale().x, c.tablet ? 0.8f : 1.0f);
@@ -92,7 +94,7 @@ TEST_F(HudTest, TapToPlayStartsTheLevelOnce) {
     HUD& hud = OpenLevel(9);
     h.Services().TakeCalls();
     test::TapElement(h, "HUD/Start/TapToPlay/TapToPlayButton");
-    EXPECT_EQ(hud.state, "IG");
+    EXPECT_EQ(hud.state, HudState::IG);
     EXPECT_FALSE(Gm().gamePaused);
     EXPECT_EQ(Active("Start/TapToPlay"), nullptr);
     EXPECT_EQ(Active("Start/MenuButtons"), nullptr);
@@ -105,7 +107,7 @@ TEST_F(HudTest, TapToPlayStartsTheLevelOnce) {
               (std::vector<std::string>{"gameanalytics.Progression(Start, Level9)",
                                         "analytics.LogEvent(level_start, level_id=9)"}));
     hud.OnTapToPlayPressed();
-    EXPECT_EQ(hud.state, "IG");
+    EXPECT_EQ(hud.state, HudState::IG);
     EXPECT_TRUE(h.Services().TakeCalls().empty()) << "a second tap while running does nothing";
 }
 
@@ -117,12 +119,12 @@ struct LeaveCase {
 
 TEST_F(HudTest, LeavingTheFinishedScreenSetsTheOpeningFlags) {
     const LeaveCase cases[] = {
-        {8, false, false, true, false, false},   // the review is due: no ads, no pop-up
+        {8, false, false, true, false, false},  // the review is due: no ads, no pop-up
         {8, false, true, true, false, false},
         {38, false, false, true, false, false},  // scene 8 again
         {8, true, false, false, true, true},     // rated: the ad step and the pop-up
         {5, false, false, false, true, true},
-        {5, false, true, false, true, false},    // every brick skin owned: no pop-up
+        {5, false, true, false, true, false},  // every brick skin owned: no pop-up
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
@@ -156,7 +158,7 @@ TEST_F(HudTest, AfterAGameOverTheSameLevelOpensWithoutAdsOrPopUp) {
     EXPECT_EQ(Gm().currentLevel, 6);
     ASSERT_NE(HUD::Instance(), nullptr);
     EXPECT_NE(HUD::Instance(), &hud);
-    EXPECT_EQ(HUD::Instance()->state, "Menu");
+    EXPECT_EQ(HUD::Instance()->state, HudState::Menu);
 }
 
 TEST_F(HudTest, TheFirstLevelShowsItsTutorialTitleForNineSeconds) {
@@ -164,7 +166,9 @@ TEST_F(HudTest, TheFirstLevelShowsItsTutorialTitleForNineSeconds) {
     const double tap = Time::Now();
     hud.OnTapToPlayPressed();
     auto title = [&] { return Active("TutorialText"); };
-    auto playing = [&](const char* clip) { return title() && title()->GetComponent<ClipPlayer>()->IsPlaying(clip); };
+    auto playing = [&](const char* clip) {
+        return title() && title()->GetComponent<ClipPlayer>()->IsPlaying(clip);
+    };
     // Checked a little over one frame before and after each step.
     StepTo(tap + 0.23);
     EXPECT_EQ(title(), nullptr);
@@ -192,7 +196,7 @@ TEST_F(HudTest, TheTutorialTitleGoneDuringItsWaitsEndsTheSequenceQuietly) {
         h.GetEngine().Destroy(*title);
         StepTo(tap + 9.5);
         EXPECT_EQ(Below(hud, "TutorialText"), nullptr) << goneAt;
-        EXPECT_EQ(hud.state, "IG") << goneAt;
+        EXPECT_EQ(hud.state, HudState::IG) << goneAt;
     }
 }
 
@@ -220,16 +224,18 @@ TEST_F(HudTest, BuildButtonsShowPressedAndReleasedImages) {
     HUD& hud = OpenLevel(2);
     hud.OnTapToPlayPressed();
     auto shown = [&] {
-        return std::vector<std::string>{SpriteOf(hud, "Build/FloorButton"), SpriteOf(hud, "Build/StairButton"),
+        return std::vector<std::string>{SpriteOf(hud, "Build/FloorButton"),
+                                        SpriteOf(hud, "Build/StairButton"),
                                         SpriteOf(hud, "Build/LadderButton")};
     };
     hud.FloorPressed();
     hud.FloorPressed();
-    EXPECT_EQ(shown(), (std::vector<std::string>{"UI/FloorButtonPressed", "UI/StairButton", "UI/LadderButton"}));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"UI/FloorButtonPressed", "UI/StairButton", "UI/LadderButton"}));
     hud.StairPressed();
     hud.LadderPressed();
-    EXPECT_EQ(shown(),
-              (std::vector<std::string>{"UI/FloorButtonPressed", "UI/StairButtonPressed", "UI/LadderButtonPressed"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"UI/FloorButtonPressed", "UI/StairButtonPressed",
+                                                 "UI/LadderButtonPressed"}));
     hud.ReInitBuildButtons();
     hud.ReInitBuildButtons();
     EXPECT_EQ(shown(), (std::vector<std::string>{"UI/FloorButton", "UI/StairButton", "UI/LadderButton"}));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -67,42 +69,51 @@ TEST(SimScript, TheDocumentedExampleHoldsOnTheShippedLevelsAndOnTheFixtures) {
     }
 }
 
-TEST(SimScript, ExitsByWhetherTheExpectationsHoldAndNamesTheLine) {
-    struct Case {
-        const char* file;
-        int exitCode;
-        const char* says;
-        bool twelveBeforeTheObstacle = false;
-    } cases[] = {
-        {"coin_saves_at_once.scenario", 0, "steps held"},
-        {"hit_with_twelve_bricks.scenario", 0, "steps held", true},
-        {"finish_with_held_buttons.scenario", 0, "steps held"},
-        {"test_ad_after_a_finish.scenario", 0, "steps held"},
-        {"bonus_video_grants_the_meter.scenario", 0, "steps held"},
-        {"key_hit_on_windows.scenario", 0, "steps held"},
-        {"key_ignored_on_android.scenario", 0, "steps held"},
-        {"second_finish_line_contact.scenario", 0, "steps held"},
-        {"level_open_services_and_looks.scenario", 0, "steps held"},
-        {"buy_with_399_coins.scenario", 0, "steps held"},
-        {"buy_with_400_coins.scenario", 0, "steps held"},
-        {"reward_after_a_finished_level.scenario", 0, "steps held"},
-        {"false_expectation.scenario", 1,
-         "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"},
-        {"tap_missing_element.scenario", 1,
-         "tap_missing_element.scenario:5: expected an active element NextLevelButton, got none on the "
-         "screen"},
-        {"no_such_event.scenario", 1,
-         "no_such_event.scenario:4: expected analytics \"level_start\", got banner_show"},
-        {"malformed.scenario", 2, "malformed.scenario:3: \"MainCharacter\" has no field \"pickedd\""},
+/// The scenarios that do not hold, on purpose, and the course some play on; every other file under
+/// tests/scenarios/ plays on the fixture levels and holds.
+struct Outcome {
+    int exitCode = 0;
+    std::string says = "steps held";
+    bool twelveBeforeTheObstacle = false;
+};
+
+Outcome ExpectedOutcome(const std::string& file) {
+    static const std::map<std::string, Outcome> special = {
+        {"hit_with_twelve_bricks", {0, "steps held", true}},
+        {"false_expectation", {1, "false_expectation.scenario:4: expected MainCharacter.picked == 7, got 0"}},
+        {"tap_missing_element",
+         {1,
+          "tap_missing_element.scenario:5: expected an active element NextLevelButton, got none on the "
+          "screen"}},
+        {"no_such_event",
+         {1, "no_such_event.scenario:4: expected analytics \"level_start\", got banner_show"}},
+        {"malformed", {2, "malformed.scenario:3: \"MainCharacter\" has no field \"pickedd\""}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        ScriptRun run(c.twelveBeforeTheObstacle);
-        CommandResult r = run.Run(c.file);
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-    }
+    auto it = special.find(file);
+    return it == special.end() ? Outcome{} : it->second;
 }
+
+/// Every scenario file, by its name without the extension.
+std::vector<std::string> ScenarioFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(SCENARIOS))
+        if (entry.path().extension() == ".scenario") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Scenarios : public testing::TestWithParam<std::string> {};
+
+TEST_P(Scenarios, ExitByWhetherTheExpectationsHoldAndNameTheLine) {
+    const Outcome expected = ExpectedOutcome(GetParam());
+    ScriptRun run(expected.twelveBeforeTheObstacle);
+    CommandResult r = run.Run(GetParam() + ".scenario");
+    EXPECT_EQ(r.exitCode, expected.exitCode) << r.output;
+    EXPECT_NE(r.output.find(expected.says), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(SimScript, Scenarios, testing::ValuesIn(ScenarioFiles()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(SimScript, RefusesAMalformedLineNamingIt) {
     struct Case {
@@ -124,11 +135,38 @@ TEST(SimScript, RefusesAMalformedLineNamingIt) {
         {"place Runner/Character z", "place takes an object and axis value pairs"},
         {"place Runner/Character w 3", "place takes x, y or z with a number, not \"w 3\""},
         {"expect unchanged", "expect unchanged needs a remember before it"},
-        {"expect no saved coins == 1", "expect no takes analytics, ad or opened"},
+        {"expect no saved coins == 1", "expect no takes analytics, ad, opened, progression or review"},
         {"expect ad", "expect ad takes a request"},
         {"expect HUD/Build:ClipPlayer.playing > \"a\"", "compared with == or != only"},
         {"expect Runner/Character:Animator.state == \"Run\"", "is an integer parameter"},
-        {"expect HUD.progress == 1", "is not a number, flag, text, enumeration or resource"},
+        {"expect HUD.progress == 1", "is not a number, flag, text, enumeration, colour or resource"},
+        {"expect inactive", "expect inactive takes one element"},
+        {"expect HUD.state == \"Ig\"", "HUD.state is one of Menu, IG, Finish, GameOver"},
+        {"expect count analytics \"level_start\" == many", "expect count takes"},
+        {"expect count saves \"x\" == 1", "expect count takes"},
+        {"expect count clicks == 1", "expect count takes"},
+        {"expect order analytics \"level_start\"", "expect order takes"},
+        {"expect order saves \"a\" \"b\"", "expect order takes"},
+        {"expect review", "expect review takes requested"},
+        {"expect progression", "expect progression takes an event"},
+        {"save charsOwned 0 9", "takes item indexes from 0 to 8, not 9"},
+        {"expect saved charsOwned > 0 3", "is compared with == or != only"},
+        {"expect saved charsOwned == 0 x", "unexpected \"x\""},
+        {"expect HUD/Money:Image.color == 1", "is a colour"},
+        {"expect HUD/Money:Image.color == \"1 1\"", "is a colour"},
+        {"expect Runner/Character:MeshRenderer.materials == \"M\"", "is a list: name an entry"},
+        {"expect Runner/Character:MeshRenderer.materials[x] == \"M\"", "is not field[INDEX]"},
+        {"expect HUD.state[0] == \"IG\"", "is not a list of resources"},
+        {"fps 0", "fps takes frames a second"},
+        {"fps fast", "fps takes frames a second"},
+        {"hold key", "hold key takes one key"},
+        {"release key q w", "release key takes one key"},
+        {"call HUD.Fly", "\"HUD\" has no operation \"Fly\""},
+        {"call Nothing.Fly", "unknown component type \"Nothing\""},
+        {"call HUD.OnSkipPressed 3", "HUD.OnSkipPressed takes nothing"},
+        {"call HUD.UpdatePickedBricks", "HUD.UpdatePickedBricks takes true or false"},
+        {"call HUD", "call takes [PATH:]Type.Method"},
+        {"device country unknowable", "device takes os"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -318,7 +318,7 @@ TEST_F(Turns, TurningBackToZeroRunsAlongZFromWhereTheRunnerTurned) {
     RunChecked(0.5);
     const Vec3 f = Character().GetTransform().Forward();
     EXPECT_NEAR(f.z, 1, 1e-4f);
-    EXPECT_NEAR(Position().x, turnedAt.x, 0.05f);
+    EXPECT_NEAR(Position().x, turnedAt.x, 0.1f);  // the arc walked while turning
     EXPECT_GT(Position().z, turnedAt.z + 2.5f);
 }
 
@@ -345,7 +345,7 @@ public:
         return r;
     }
     bool GameOverShown() {
-        return HUD::Instance()->state == "GameOver" && HUD::Instance()->gameOver->ActiveInHierarchy();
+        return HUD::Instance()->state == HudState::GameOver && HUD::Instance()->gameOver->ActiveInHierarchy();
     }
 };
 
@@ -393,7 +393,7 @@ TEST_F(Obstacles, NineOrFewerBricksAllFallAndTheRunnerDies) {
     EXPECT_FALSE(carried[0]->GetComponent<Rigidbody>()->isKinematic);
     h.Step();
     EXPECT_TRUE(GameOverShown());
-    EXPECT_EQ(HUD::Instance()->state, "GameOver");
+    EXPECT_EQ(HUD::Instance()->state, HudState::GameOver);
 }
 
 TEST_F(Obstacles, NoBrickIsDeath) {
@@ -436,9 +436,9 @@ TEST_F(Obstacles, DeathActsOnce) {
     MainCharacter& r = StartWith(0);
     ASSERT_TRUE(RunUntil([&] { return r.dead; }));
     RunFor(0.2);
-    HUD::Instance()->state = "Other";
+    HUD::Instance()->state = HudState::Menu;  // a second death would set GameOver again
     r.Dead();
-    EXPECT_EQ(HUD::Instance()->state, "Other");
+    EXPECT_EQ(HUD::Instance()->state, HudState::Menu);
 }
 
 // The phone buzzes shortly on a knock-back and longer at the game over it brings, never with
@@ -473,7 +473,7 @@ TEST(DeadEnds, ADeadZoneEndsTheRunWithBricksCarried) {
     for (int i = 0; i < 20; ++i) r.AddBrick();
     ASSERT_TRUE(g.RunUntil([&] { return r.dead; }, 60));
     g.h.Step();
-    EXPECT_EQ(HUD::Instance()->state, "GameOver");
+    EXPECT_EQ(HUD::Instance()->state, HudState::GameOver);
 }
 
 TEST(DeadEnds, AWallTheRunnerDidNotClimbStopsItForGoodAfterHalfASecond) {
@@ -489,7 +489,7 @@ TEST(DeadEnds, AWallTheRunnerDidNotClimbStopsItForGoodAfterHalfASecond) {
     EXPECT_GE(stalled, MainCharacter::STALL_SECONDS - 2 * FRAME);
     EXPECT_LE(stalled, MainCharacter::STALL_SECONDS + 4 * FRAME);
     g.h.Step();
-    EXPECT_EQ(HUD::Instance()->state, "GameOver");
+    EXPECT_EQ(HUD::Instance()->state, HudState::GameOver);
 }
 
 // The push of a knock-back by heading: straight back at 0, the same +x at either side heading.

@@ -25,13 +25,15 @@ TEST(MultiplierOf, TheLargestNumberUpToFiftyWrittenInTheName) {
     struct Case {
         const char* name;
         int x;
-    } cases[] = {{"X10", 10}, {"X5", 5},   {"X100", 10}, {"X2", 2},         {"X3", 3},         {"X", 0},
-                 {"XTen", 0}, {"X50", 50}, {"X51", 5},   {"X0", 0},         {"X99", 9},        {"X 20 zone", 20},
-                 {"X1", 1},   {"X49", 49}, {"X3X40", 40}, {"Zone7X", 7},     {"", 0}};
+    } cases[] = {{"X10", 10}, {"X5", 5},   {"X100", 10},  {"X2", 2},     {"X3", 3},  {"X", 0},
+                 {"XTen", 0}, {"X50", 50}, {"X51", 5},    {"X0", 0},     {"X99", 9}, {"X 20 zone", 20},
+                 {"X1", 1},   {"X49", 49}, {"X3X40", 40}, {"Zone7X", 7}, {"", 0}};
     for (const Case& c : cases) EXPECT_EQ(MainCharacter::MultiplierOf(c.name), c.x) << c.name;
 }
 
-std::string_view RotClip(MainCharacter& runner) { return runner.rotObject->GetComponent<ClipPlayer>()->PlayingClip(); }
+std::string_view RotClip(MainCharacter& runner) {
+    return runner.rotObject->GetComponent<ClipPlayer>()->PlayingClip();
+}
 
 Save Saved(Harness& h) {
     std::ifstream in(h.DataDir() / SaveFormat::FILE_NAME, std::ios::binary);
@@ -75,7 +77,7 @@ TEST(Finish, AZoneAddsItsNumberToTheCoinsBeforeTheSaveAndTurnsTheCamera) {
         EXPECT_EQ(game.Gm().coins, 100 + c.coins);
         EXPECT_EQ(Saved(game.h).coins, 100 + c.coins);
         EXPECT_EQ(game.Gm().currentLevel, 5);
-        EXPECT_EQ(HUD::Instance()->state, "Finish");
+        EXPECT_EQ(HUD::Instance()->state, HudState::Finish);
         EXPECT_EQ(HUD::Instance()->textDict.at("MoneyText")->text, HUD::CoinText(100 + c.coins));
         EXPECT_EQ(RotClip(r), c.clip);
         EXPECT_TRUE(r.reachedX);
@@ -104,7 +106,8 @@ TEST(Finish, RunningOutOfBricksEndsTheLevelOnlyBeforeAfterOne) {
                  {false, false, 0, false},
                  {false, true, 0, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "finish " << c.finish << " afterOne " << c.afterOne << " picked " << c.picked);
+        SCOPED_TRACE(testing::Message()
+                     << "finish " << c.finish << " afterOne " << c.afterOne << " picked " << c.picked);
         RunnerGame game;
         MainCharacter& r = game.Play(3);
         game.Gm().coins = 40;
@@ -115,7 +118,7 @@ TEST(Finish, RunningOutOfBricksEndsTheLevelOnlyBeforeAfterOne) {
         EXPECT_EQ(r.reachedX, c.ends);
         EXPECT_EQ(r.canBuild, !c.ends);
         EXPECT_EQ(game.Gm().currentLevel, c.ends ? 4 : 3);
-        EXPECT_EQ(HUD::Instance()->state, c.ends ? "Finish" : "IG");
+        EXPECT_EQ(HUD::Instance()->state, c.ends ? HudState::Finish : HudState::IG);
         EXPECT_EQ(game.Gm().coins, 40);
         EXPECT_EQ(RotClip(r), c.ends ? "CameraRotate" : "");
     }

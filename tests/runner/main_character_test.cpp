@@ -195,13 +195,31 @@ TEST_F(RunnerTest, AHeldTouchBuildsByTheSelectedElementsNameElseResetsTheButtons
     }
 }
 
-TEST_F(RunnerTest, TheBuildWordsAreCaseSensitive) {
-    Play();
-    GameObject::Find("FloorButton")->SetName("floorButton");
-    PressElement(h, "floorButton");
-    Hud().FloorPressed();
-    h.Step();
-    EXPECT_TRUE(FloorShowsReleased());
+TEST(RunnerBuildInput, TheBuildWordsAreCaseSensitive) {
+    // Each word in another case builds nothing and resets the buttons; as written, it builds.
+    struct Case {
+        const char* element;
+        const char* renamed;
+        bool builds;
+    } cases[] = {{"FloorButton", "floorButton", false},   {"StairButton", "stairButton", false},
+                 {"LadderButton", "ladderButton", false}, {"StairButton", "STAIRButton", false},
+                 {"FloorButton", "FloorButton", true},    {"StairButton", "StairButton", true},
+                 {"LadderButton", "LadderButton", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renamed);
+        RunnerGame game;
+        MainCharacter& runner = game.Play();
+        for (int i = 0; i < 3; ++i) runner.AddBrick();
+        ASSERT_EQ(runner.picked, 3);
+        GameObject::Find(c.element)->SetName(c.renamed);
+        PressElement(game.h, c.renamed);
+        ASSERT_EQ(EventSystem::CurrentSelected(), GameObject::Find(c.renamed));
+        Hud().FloorPressed();
+        game.h.Step();
+        EXPECT_EQ(runner.startedBuilding, c.builds);
+        EXPECT_EQ(runner.picked < 3, c.builds) << runner.picked;
+        EXPECT_TRUE(c.builds || FloorShowsReleased());
+    }
 }
 
 TEST_F(RunnerTest, ATouchWhileBuildingIsBlockedChangesNothingUntilItsRelease) {

@@ -192,7 +192,11 @@ TEST(Consent, ThePrivacyEntryLetsAPlayerWithdrawAndGiveConsentAgain) {
 }
 
 TEST(Consent, TheEuListMatchesByContainingTheCode) {
-    EXPECT_EQ(EU_COUNTRIES.size(), 28u);
+    // The whole list in its order: a misspelled or missing code is a player not asked.
+    const std::vector<std::string_view> expected = {
+        "AUT", "BEL", "BGR", "HRV", "CYP", "CZE", "DNK", "EST", "FIN", "FRA", "DEU", "GRC", "HUN", "IRL",
+        "ITA", "LVA", "LTU", "LUX", "MLT", "NLD", "POL", "PRT", "ROU", "SVK", "SVN", "ESP", "SWE", "CHE"};
+    EXPECT_EQ(std::vector<std::string_view>(EU_COUNTRIES.begin(), EU_COUNTRIES.end()), expected);
     for (std::string_view code : {"AUT", "DEU", "CHE", "SWE", "HRV", ""})
         EXPECT_TRUE(InEuCountryList(code)) << code;
     for (std::string_view code : {"GBR", "NOR", "ISL", "LIE", "USA", "deu", "DEUX"})

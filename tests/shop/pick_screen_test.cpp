@@ -21,7 +21,8 @@ const std::string FIFTY = "Pick/PickBottom/PickButtons/Buttons/GetDiamonds50Butt
 TEST_F(PickScreen, BuyingWith399CoinsFailsAndChangesNothing) {
     Open({.level = 3, .coins = 399, .chars = {0, 2}});
     Tap("CharPick");
-    Gm().SaveGame();
+    // Counted, not compared: a save of the unchanged state would write the same bytes.
+    const int saves = Gm().SavesWritten();
     const std::string before = SaveBytes();
     Tap(BUY);
     EXPECT_EQ(PurchaseEvents(),
@@ -30,7 +31,8 @@ TEST_F(PickScreen, BuyingWith399CoinsFailsAndChangesNothing) {
     EXPECT_EQ(Gm().coins, 399);
     EXPECT_EQ(Owned(Gm().charsOwned), (std::vector<int>{0, 2}));
     EXPECT_EQ(Gm().currentCharacter, 0);
-    EXPECT_EQ(SaveBytes(), before) << "nothing is saved";
+    EXPECT_EQ(Gm().SavesWritten(), saves) << "nothing is saved";
+    EXPECT_EQ(SaveBytes(), before);
 }
 
 TEST_F(PickScreen, BuyingWithExactly400CoinsGivesOneUnownedCharacterChosenAndSaved) {
@@ -214,7 +216,7 @@ TEST_F(PickScreen, OpeningAndClosingSwitchTheStartScreenAndThePreview) {
     EXPECT_FALSE(rig.pickScene->ActiveSelf());
     EXPECT_EQ(rig.GetTransform().Position(), start);
     Tap("TapToPlayButton");
-    EXPECT_EQ(Hud().state, "IG") << "the start screen works again";
+    EXPECT_EQ(Hud().state, HudState::IG) << "the start screen works again";
 }
 
 }  // namespace

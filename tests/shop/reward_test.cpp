@@ -103,12 +103,12 @@ TEST_F(RewardPopUp, ItsButtonClosesItAndTheLevelStartsAsUsual) {
     OpenAfterFinishing(12);
     EXPECT_EQ(Shown(), 3);
     Tap("TapToPlayButton");
-    EXPECT_EQ(Hud().state, "Menu") << "the pop-up lies over the start screen";
+    EXPECT_EQ(Hud().state, HudState::Menu) << "the pop-up lies over the start screen";
     Tap("RewardButton");
     EXPECT_FALSE(On("RewardPopUp"));
     EXPECT_TRUE(On("TapToPlayText"));
     Tap("TapToPlayButton");
-    EXPECT_EQ(Hud().state, "IG");
+    EXPECT_EQ(Hud().state, HudState::IG);
 }
 
 TEST_F(RewardPopUp, IsShownAgainOnARepeatedLevelAndNoLongerOnceTheLastSkinIsOwned) {
@@ -156,7 +156,7 @@ TEST_F(RewardPopUp, PastTheLastUnlockLevelItIsNotShownButTheSkinIsOwned) {
     EXPECT_TRUE(On("TapToPlayText"));
     EXPECT_TRUE(SkinOwned(8)) << "the level has earned every skin";
     Tap("TapToPlayButton");
-    EXPECT_EQ(Hud().state, "IG");
+    EXPECT_EQ(Hud().state, HudState::IG);
 }
 
 TEST(RewardStep, NothingIndexesOutsideTheUnlockTable) {

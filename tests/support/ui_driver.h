@@ -2,7 +2,7 @@
 // Touches on user-interface elements found by name or path, for scenario tests:
 //
 //   test::TapElement(h, "HUD/Start/TapToPlayButton");
-//   EXPECT_EQ(hud->state, "IG");
+//   EXPECT_EQ(hud->state, HudState::IG);
 #include <optional>
 #include <string_view>
 

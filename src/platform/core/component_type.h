@@ -103,8 +103,9 @@ struct FieldInfo {
     /// a single resource; "" is none); false with the reason when a path names nothing usable.
     std::string resourceKind;
     std::function<bool(Component&, const std::vector<std::string>&, std::string&)> loadResources;
-    /// For single resources: the path of the one held ("" for none).
+    /// For single resources: the path of the one held ("" for none); for resource lists, each entry's.
     std::function<std::string(Component&)> resourcePath;
+    std::function<std::vector<std::string>(Component&)> resourcePaths;
 
     /// The registered name of a reference's target type, "GameObject" for an object.
     std::string RefTypeName() const;
@@ -259,6 +260,12 @@ private:
                 }
                 static_cast<T&>(c).*member = std::move(list);
                 return true;
+            };
+            f.resourcePaths = [member](Component& c) {
+                std::vector<std::string> paths;
+                for (const R& item : static_cast<T&>(c).*member)
+                    paths.push_back(ResourceTraits<R>::PathOf(item));
+                return paths;
             };
         }
         type_.fields.push_back(std::move(f));

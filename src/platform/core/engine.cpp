@@ -472,6 +472,9 @@ bool Engine::LoadSceneFile(const std::filesystem::path& file, const std::string&
     UnloadScene();
     activeScene_ = name;
     ++scenesLoaded_;
+    // Time owed to the old scene's physics is not the new one's: a level plays the same however it
+    // was reached.
+    time_.fixedAccumulator = 0;
     CommitStaging();
     return true;
 }

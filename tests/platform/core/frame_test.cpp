@@ -34,6 +34,11 @@ struct Recorder : Component {
     }
 };
 
+struct DeltaRecorder : Component {
+    static inline std::vector<float> seen;
+    void Update() override { seen.push_back(Time::DeltaTime()); }
+};
+
 struct Loader : Component {
     void Update() override {
         if (Time::FrameCount() == 2) {
@@ -49,6 +54,7 @@ protected:
         ComponentRegistry::Global().Register<Keeper>("TestKeeper");
         ComponentRegistry::Global().Register<Recorder>("TestRecorder");
         ComponentRegistry::Global().Register<Loader>("TestLoader");
+        ComponentRegistry::Global().Register<DeltaRecorder>("TestDeltaRecorder");
         order.clear();
         Keeper::instance = nullptr;
     }
@@ -66,9 +72,54 @@ TEST_F(FrameTest, StartsBeforeUpdatesAndSequencesAfter) {
     EXPECT_EQ(order, (std::vector<std::string>{"Start a", "Start b", "Update a", "Update b", "Sequence a"}));
 }
 
+TEST_F(FrameTest, AFrameCountsForAThirdOfASecondAtMostBeforeTheTimeScale) {
+    test::Harness h;
+    h.LoadSceneJson(R"({"objects": [{"name": "A", "components": [{"type": "TestDeltaRecorder"}]}]})");
+    constexpr float THIRD = 1.0f / 3.0f;
+    struct Case {
+        float raw, scale, unscaled;
+    } cases[] = {{0.1f, 1, 0.1f},  {5, 1, THIRD},       {THIRD, 1, THIRD}, {0.34f, 1, THIRD},
+                 {0.5f, 2, THIRD}, {0.5f, 0.5f, THIRD}, {-1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "raw " << c.raw << " scale " << c.scale);
+        Time::SetTimeScale(c.scale);
+        const double before = Time::UnscaledNow(), scaledBefore = Time::Now();
+        DeltaRecorder::seen.clear();
+        h.GetEngine().Frame(c.raw);
+        ASSERT_EQ(DeltaRecorder::seen.size(), 1u);
+        EXPECT_FLOAT_EQ(DeltaRecorder::seen[0], c.unscaled * c.scale);
+        EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), c.unscaled);
+        EXPECT_NEAR(Time::UnscaledNow() - before, c.unscaled, 1e-6);
+        EXPECT_NEAR(Time::Now() - scaledBefore, c.unscaled * c.scale, 1e-6);
+    }
+}
+
+TEST_F(FrameTest, AFreshSceneStepsItsPhysicsAlikeHoweverItWasReached) {
+    // A falling box's height after some frames, from a load straight after start-up or after frames
+    // that left part of a fixed step owed.
+    constexpr const char* FALL = R"({"objects": [{"name": "Box", "position": [0, 10, 0], "components": [
+        {"type": "BoxCollider"}, {"type": "Rigidbody"}]}]})";
+    auto heightAfter = [&](int framesBefore) {
+        test::Harness h;
+        h.LoadSceneJson(R"({"objects": []})", "Before");
+        h.Step(framesBefore);
+        h.LoadSceneJson(FALL, "Fall");
+        std::vector<float> heights;
+        for (int i = 0; i < 6; ++i) {
+            h.Step();
+            heights.push_back(h.Find("Box").GetTransform().Position().y);
+        }
+        return heights;
+    };
+    const std::vector<float> fresh = heightAfter(0);
+    EXPECT_LT(fresh.back(), 10.0f) << "it falls";
+    for (int before : {1, 2, 5}) EXPECT_EQ(heightAfter(before), fresh) << before << " frames before the load";
+}
+
 TEST_F(FrameTest, ASceneLoadHappensAtTheEndOfTheFrame) {
     test::Harness h;
-    h.AddScene("Second", R"({"objects": [{"name": "New", "components": [{"type": "TestRecorder", "label": "new"}]}]})");
+    h.AddScene("Second",
+               R"({"objects": [{"name": "New", "components": [{"type": "TestRecorder", "label": "new"}]}]})");
     h.LoadSceneJson(R"({"objects": [{"name": "Manager", "components": [{"type": "TestLoader"}]},
                                     {"name": "Old", "components": [{"type": "TestRecorder", "label": "old"}]}]})",
                     "First");

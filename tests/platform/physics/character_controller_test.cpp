@@ -37,9 +37,9 @@ TEST_F(ControllerTest, WalksAlongAFloorOfBoxesAndOverTheSeamBetweenThem) {
     for (float seam : {0.0f, 0.01f, -0.01f}) {
         SCOPED_TRACE(seam);
         Harness local;
-        local.LoadSceneJson(Scene({Box("FloorA", {0, -0.5f, 2.5f}, {4, 1, 5}),
-                                   Box("FloorB", {0, -0.5f + seam, 7.5f}, {4, 1, 5}),
-                                   Runner({0, 0.3f, 1}, RUN)}));
+        local.LoadSceneJson(
+            Scene({Box("FloorA", {0, -0.5f, 2.5f}, {4, 1, 5}),
+                   Box("FloorB", {0, -0.5f + seam, 7.5f}, {4, 1, 5}), Runner({0, 0.3f, 1}, RUN)}));
         GameObject& r = local.Find("Runner");
         local.Step(15);  // lands
         ASSERT_NEAR(r.GetTransform().Position().y, SKIN, STAND_TOLERANCE);
@@ -52,7 +52,8 @@ TEST_F(ControllerTest, WalksAlongAFloorOfBoxesAndOverTheSeamBetweenThem) {
             ASSERT_GE(feet.y, floorTop + SKIN - 1e-4f) << "no dip at z " << feet.z;
             ASSERT_LE(feet.y, std::max(0.0f, seam) + SKIN + STAND_TOLERANCE) << "no hop at z " << feet.z;
             ASSERT_TRUE(r.GetComponent<CharacterController>()->IsGrounded()) << "at z " << feet.z;
-            ASSERT_FALSE(HasFlags(r.GetComponent<Walker>()->lastFlags, CollisionFlags::Sides)) << "at z " << feet.z;
+            ASSERT_FALSE(HasFlags(r.GetComponent<Walker>()->lastFlags, CollisionFlags::Sides))
+                << "at z " << feet.z;
             lastZ = feet.z;
         }
         EXPECT_GT(lastZ, 7.0f);
@@ -106,8 +107,9 @@ TEST_F(ControllerTest, ClimbsStepsUpToItsStepOffsetButNotHigher) {
     for (Case c : {Case{0.1f, true}, Case{0.25f, true}, Case{0.35f, false}, Case{0.5f, false}}) {
         SCOPED_TRACE(c.height);
         Harness local;
-        local.LoadSceneJson(Scene({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}),
-                                   Box("Step", {0, c.height / 2, 6}, {10, c.height, 6}), Runner({0, 0.3f, 1}, RUN)}));
+        local.LoadSceneJson(
+            Scene({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}),
+                   Box("Step", {0, c.height / 2, 6}, {10, c.height, 6}), Runner({0, 0.3f, 1}, RUN)}));
         GameObject& r = local.Find("Runner");
         local.Step(150);
         Vec3 feet = r.GetTransform().Position();
@@ -141,8 +143,9 @@ TEST_F(ControllerTest, WalksUpSlopesWithinItsLimitAndIsStoppedBySteeperOnes) {
         Quat tilt = Quat::Euler(-c.degrees, 0, 0);
         Vec3 center = Vec3{0, 0, 3} - tilt * Vec3{0, 0.5f, -6};
         Harness local;
-        local.LoadSceneJson(Scene({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}),
-                                   Box("Ramp", center, {10, 1, 12}, "", {-c.degrees, 0, 0}), Runner({0, 0.3f, 1}, RUN)}));
+        local.LoadSceneJson(
+            Scene({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}),
+                   Box("Ramp", center, {10, 1, 12}, "", {-c.degrees, 0, 0}), Runner({0, 0.3f, 1}, RUN)}));
         GameObject& r = local.Find("Runner");
         local.Step(100);  // 5 units of forward motion
         Vec3 feet = r.GetTransform().Position();
@@ -184,8 +187,9 @@ TEST_F(ControllerTest, ADisabledControllerNeitherMovesNorCollides) {
     for (bool enabled : {true, false}) {
         SCOPED_TRACE(enabled);
         Harness local;
-        local.LoadSceneJson(Scene({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}), Runner({0, 0.08f, 1}, {}),
-                                   Box("Crate", {0, 3, 2}, {0.4f, 0.4f, 0.4f}, R"(, {"type": "Rigidbody"})")}));
+        local.LoadSceneJson(
+            Scene({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}), Runner({0, 0.08f, 1}, {}),
+                   Box("Crate", {0, 3, 2}, {0.4f, 0.4f, 0.4f}, R"(, {"type": "Rigidbody"})")}));
         GameObject& r = local.Find("Runner");
         auto* cc = r.GetComponent<CharacterController>();
         cc->SetEnabled(enabled);
@@ -253,7 +257,8 @@ struct ObstacleStop : Component {
     bool disabledWhenMoveReturned = false;
     int movesAfter = 0;
     void OnControllerColliderHit(const ControllerHit& hit) override {
-        if (hit.GetGameObject().Name().find("Obstacle") != std::string::npos) hit.controller->SetEnabled(false);
+        if (hit.GetGameObject().Name().find("Obstacle") != std::string::npos)
+            hit.controller->SetEnabled(false);
     }
     void Update() override {
         auto* cc = GetComponent<CharacterController>();
@@ -283,8 +288,32 @@ TEST_F(ControllerTest, AHandlerThatSwitchesTheControllerOffIsFeltWithinTheSameFr
     EXPECT_EQ(PhysicsWorld::Of(h.GetEngine()).ObjectCount(), 2);
 }
 
+TEST_F(ControllerTest, ItsOwnBodyFallsOnceTheControllerIsSwitchedOffBetweenSteps) {
+    // Frames shorter than the fixed step: several moves come between two steps, and each holds the
+    // controller's own body back until the next. Switched off then, the controller lets it go.
+    for (bool between : {false, true}) {
+        SCOPED_TRACE(between ? "between steps" : "right after a step");
+        Harness local;
+        local.LoadSceneJson(Scene({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}), R"({"name": "Runner",
+            "position": [0, 3, 1], "components": [
+              {"type": "CharacterController", "center": [0, 1, 0]},
+              {"type": "Rigidbody", "isKinematic": true},
+              {"type": "BoxCollider", "center": [0, 1, 0], "size": [0.5, 0.5, 0.5]},
+              {"type": "TestWalker", "velocity": [0, 0, 3]}]})"}));
+        GameObject& r = local.Find("Runner");
+        local.Driver().SetFrameTime(between ? 1.0f / 240 : Time::fixedDeltaTime);
+        local.Step(9);
+        r.GetComponent<CharacterController>()->SetEnabled(false);
+        r.GetComponent<Rigidbody>()->isKinematic = false;
+        local.Driver().SetFrameTime(1.0f / 60);
+        local.Step(30);
+        EXPECT_LT(r.GetTransform().Position().y, 2.0f) << "it fell under gravity";
+    }
+}
+
 TEST_F(ControllerTest, StandsOnAKinematicPieceAndGoesDownWhenItDrops) {
-    Load({Box("Piece", {0, -0.1f, 1}, {2, 0.2f, 2}, R"(, {"type": "Rigidbody", "isKinematic": true, "useGravity": false})"),
+    Load({Box("Piece", {0, -0.1f, 1}, {2, 0.2f, 2},
+              R"(, {"type": "Rigidbody", "isKinematic": true, "useGravity": false})"),
           Runner({0, 0.1f, 1}, {0, -3.75f, 0})});
     h.Step(60);
     EXPECT_NEAR(Feet().y, SKIN, STAND_TOLERANCE);
@@ -310,9 +339,10 @@ TEST_F(ControllerTest, ScaledObjectsScaleTheCapsule) {
 
 TEST_F(ControllerTest, EditsAndMovesOfOthersApplyAtTheNextMove) {
     // No step between the moves: each move brings in what changed since the last.
-    Load({Box("Floor", {0, -0.5f, 5}, {10, 1, 20}),
-          R"({"name": "Wall", "position": [0, 1.5, 3], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [10, 3, 1]}]})",
-          Runner({0, 0.3f, 1}, RUN)});
+    Load(
+        {Box("Floor", {0, -0.5f, 5}, {10, 1, 20}),
+         R"({"name": "Wall", "position": [0, 1.5, 3], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [10, 3, 1]}]})",
+         Runner({0, 0.3f, 1}, RUN)});
     h.Step(20);
     Walk().walking = false;
     CharacterController& cc = Controller();
@@ -332,8 +362,9 @@ TEST_F(ControllerTest, EditsAndMovesOfOthersApplyAtTheNextMove) {
 
 TEST_F(ControllerTest, WhatOneControllerCarriesBlocksAnother) {
     // A carries a box out to its side, in B's lane; B comes the other way along that lane.
-    Load({Box("Floor", {0, -0.5f, 5}, {20, 1, 30}), Runner({0, 0.3f, 1}, {}),
-          R"({"name": "Other", "position": [3, 0.3, 12], "components": [{"type": "CharacterController", "center": [0, 1, 0]}]})"});
+    Load(
+        {Box("Floor", {0, -0.5f, 5}, {20, 1, 30}), Runner({0, 0.3f, 1}, {}),
+         R"({"name": "Other", "position": [3, 0.3, 12], "components": [{"type": "CharacterController", "center": [0, 1, 0]}]})"});
     h.Step(20);
     Walk().walking = false;
     GameObject& box = h.GetEngine().CreateObject("Carried", &runner->GetTransform());

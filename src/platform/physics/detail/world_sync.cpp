@@ -184,7 +184,13 @@ void WorldImpl::Untrack(Entry& e) {
         std::erase(held, &e);
         e.queued = false;
     }
-    if (heldFor == &e) heldFor = nullptr;
+    if (heldFor == &e) {
+        // What the controller carried waits for its moves no longer: a controller switched off in
+        // its own move would otherwise leave its body unsynced for good.
+        for (Entry* h : held) queued[static_cast<int>(h->kind)].push_back(h);
+        held.clear();
+        heldFor = nullptr;
+    }
     if (e.edited) {
         std::erase(edited, &e);
         e.edited = false;
