@@ -30,7 +30,8 @@ float LowestGround(const Engine& engine) {
         for (BoxCollider* box : root->GetComponentsInChildren<BoxCollider>()) {
             if (box->isTrigger) continue;
             const Transform& t = box->GetTransform();
-            float bottom = t.TransformPoint(box->center).y - std::fabs(t.LossyScale().y * box->size.Get().y) / 2;
+            float bottom =
+                t.TransformPoint(box->center).y - std::fabs(t.LossyScale().y * box->size.Get().y) / 2;
             lowest = std::min(lowest, bottom);
         }
     return lowest;

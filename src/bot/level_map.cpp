@@ -208,10 +208,10 @@ std::vector<MapBox> CollectMapBoxes(const Engine& engine) {
             if (box.kind == MapBox::Kind::Unseen) continue;
             const bool item = box.kind == MapBox::Kind::PickUp || box.kind == MapBox::Kind::Coin;
             const Vec3 scale = t.LossyScale();
-            const Vec3 size =
-                item ? Vec3{0.4f, 0.4f, 0.4f}
-                     : Vec3{std::fabs(scale.x * collider->size.Get().x), std::fabs(scale.y * collider->size.Get().y),
-                            std::fabs(scale.z * collider->size.Get().z)};
+            const Vec3 size = item ? Vec3{0.4f, 0.4f, 0.4f}
+                                   : Vec3{std::fabs(scale.x * collider->size.Get().x),
+                                          std::fabs(scale.y * collider->size.Get().y),
+                                          std::fabs(scale.z * collider->size.Get().z)};
             const Vec3 centre = item ? t.Position() : t.TransformPoint(collider->center);
             box.minX = centre.x - size.x / 2;
             box.maxX = centre.x + size.x / 2;

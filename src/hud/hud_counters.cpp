@@ -33,7 +33,12 @@ void HUD::SetEnvProgress() {
     if (!gm || !progressEnv) return;
     const int scene = gm->currentLevelReal;
     const int level = gm->currentLevel;
-    const int env = scene >= 26 ? 6 : scene >= 21 ? 5 : scene >= 16 ? 4 : scene >= 11 ? 3 : scene >= 6 ? 2 : 1;
+    const int env = scene >= 26   ? 6
+                    : scene >= 21 ? 5
+                    : scene >= 16 ? 4
+                    : scene >= 11 ? 3
+                    : scene >= 6  ? 2
+                                  : 1;
     const int base = 5 * ((std::max(level, 5) - 1) / 5);
     const int place = level - base;
 

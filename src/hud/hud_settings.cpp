@@ -11,7 +11,9 @@ void ShowToggle(const char* path, const char* sprite) {
     if (GameObject* toggle = GameObject::Find(path))
         if (auto* image = toggle->GetComponent<Image>()) image->SetSprite(Sprite::Load(sprite));
 }
-void ShowSounds(bool disabled) { ShowToggle("MenuButtons/Sounds", disabled ? "UI/SoundOff" : "UI/SoundOn"); }
+void ShowSounds(bool disabled) {
+    ShowToggle("MenuButtons/Sounds", disabled ? "UI/SoundOff" : "UI/SoundOn");
+}
 void ShowVibrations(bool disabled) {
     ShowToggle("MenuButtons/Vibrations", disabled ? "UI/VibrationsOn" : "UI/VibrationsOff");
 }
@@ -35,9 +37,13 @@ void HUD::ShowStoredToggles() {
     }
 }
 
-void HUD::OnSoundsPressed(bool set) { PressToggle(&Singleton::disableSounds, set, ShowSounds); }
+void HUD::OnSoundsPressed(bool set) {
+    PressToggle(&Singleton::disableSounds, set, ShowSounds);
+}
 
-void HUD::OnVibrationsPressed(bool set) { PressToggle(&Singleton::disableVib, set, ShowVibrations); }
+void HUD::OnVibrationsPressed(bool set) {
+    PressToggle(&Singleton::disableVib, set, ShowVibrations);
+}
 
 void HUD::OnSettingsPressed() {
     SetActive(settings, true);

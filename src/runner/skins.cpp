@@ -43,7 +43,6 @@ void PaintMesh(GameObject* o, const MaterialPtr& material) {
     if (MeshRenderer* r = o->GetComponent<MeshRenderer>()) r->SetMaterial(0, material);
 }
 
-
 }  // namespace
 
 void MainCharacter::TakePreviewFromRig() {
@@ -85,8 +84,8 @@ void MainCharacter::ChangeColor() {
     characterMaterial = character;
 
     MaterialPtr brick = Material::Load("Material/0.2/Brick" + k);
-    for (GameObject* o : {At(brickSkins, 0), At(bricksPreview, 0), At(ladderSkins, 0), At(floorSkins, 0),
-                          At(stairSkins, 0)})
+    for (GameObject* o :
+         {At(brickSkins, 0), At(bricksPreview, 0), At(ladderSkins, 0), At(floorSkins, 0), At(stairSkins, 0)})
         PaintMesh(o, brick);
 
     if (GameObject* picks = brickPicks.Get()) {

@@ -6,7 +6,9 @@
 
 namespace qb {
 
-void CameraParent::Awake() { instance_ = this; }
+void CameraParent::Awake() {
+    instance_ = this;
+}
 
 void CameraParent::Start() {
     HandPreviewToRunner();

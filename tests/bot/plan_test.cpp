@@ -76,13 +76,13 @@ TEST(PathTracker, MeasuresAlongTheSegmentTheRunnerIsOnAndNeverBack) {
         float distance;
     } steps[] = {
         {{0, 0}, 0},
-        {{0.3f, 4}, 4},          // off the centre line: the nearest point counts
+        {{0.3f, 4}, 4},  // off the centre line: the nearest point counts
         {{0, 8.9f}, 8.9f},
         {{-2, 9.1f}, 11},        // turned onto the side road
         {{-7.2f, 9.5f}, 16.7f},  // turned onto the last segment
         {{-7.2f, 9.2f}, 16.7f},  // a step back is no progress lost
         {{-7.2f, 20}, 27.2f},
-        {{-7.2f, 45}, 52.2f},    // past the last point, on along its heading
+        {{-7.2f, 45}, 52.2f},  // past the last point, on along its heading
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(::testing::Message() << s.at.x << ", " << s.at.y);

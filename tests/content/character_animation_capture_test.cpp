@@ -77,7 +77,8 @@ protected:
 
     void SetUp() override {
         h.LoadScene("Boot");
-        ASSERT_TRUE(h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == HudState::Menu; }, 120));
+        ASSERT_TRUE(
+            h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == HudState::Menu; }, 120));
         // A purple runner carrying wooden bricks: nothing else on the course has its colour.
         Singleton& gm = *Singleton::Instance();
         gm.currentColor = 4;

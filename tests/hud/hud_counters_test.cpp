@@ -13,9 +13,9 @@ using test::HudTest;
 
 TEST(HudCoins, TheCounterShortensThousandsAndMillions) {
     const std::pair<int, const char*> cases[] = {
-        {0, "0  "},          {9999, "9999  "},    {10000, "10K  "},      {12345, "12K  "},  {99999, "99K  "},
-        {150000, "150K  "},  {999999, "999K  "},  {1000000, "1M  "},     {2500000, "2M  "}, {-5, "-5  "},
-        {-20000, "-20000  "},
+        {0, "0  "},        {9999, "9999  "},   {10000, "10K  "},     {12345, "12K  "},
+        {99999, "99K  "},  {150000, "150K  "}, {999999, "999K  "},   {1000000, "1M  "},
+        {2500000, "2M  "}, {-5, "-5  "},       {-20000, "-20000  "},
     };
     for (auto [coins, text] : cases) EXPECT_EQ(HUD::CoinText(coins), text) << coins;
 }
@@ -38,13 +38,29 @@ struct EnvCase {
 
 TEST_F(HudTest, TheEnvironmentPanelShowsTheLevelsPlaceInItsGroup) {
     const EnvCase cases[] = {
-        {1, "UI/Env1", "UI/Env2", 0.185f, {"1", "2", "3", "4", "5"},
+        {1,
+         "UI/Env1",
+         "UI/Env2",
+         0.185f,
+         {"1", "2", "3", "4", "5"},
          {"UI/CurrentLevel1", "UI/Badge", "UI/Badge", "UI/Badge", "UI/Badge"}},
-        {7, "UI/Env2", "UI/Env3", 0.37f, {"6", "7", "8", "9", "10"},
+        {7,
+         "UI/Env2",
+         "UI/Env3",
+         0.37f,
+         {"6", "7", "8", "9", "10"},
          {"UI/LevelDone", "UI/CurrentLevel1", "UI/Badge", "UI/Badge", "UI/Badge"}},
-        {30, "UI/Env6", "UI/Env1", 0.925f, {"26", "27", "28", "29", "30"},
+        {30,
+         "UI/Env6",
+         "UI/Env1",
+         0.925f,
+         {"26", "27", "28", "29", "30"},
          {"UI/LevelDone", "UI/LevelDone", "UI/LevelDone", "UI/LevelDone", "UI/CurrentLevel1"}},
-        {33, "UI/Env1", "UI/Env2", 0.555f, {"31", "32", "33", "34", "35"},
+        {33,
+         "UI/Env1",
+         "UI/Env2",
+         0.555f,
+         {"31", "32", "33", "34", "35"},
          {"UI/LevelDone", "UI/LevelDone", "UI/CurrentLevel1", "UI/Badge", "UI/Badge"}},
     };
     for (const EnvCase& c : cases) {

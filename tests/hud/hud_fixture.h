@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/save.h"
+#include "game/save_files.h"
 #include "game/singleton.h"
 #include "hud/bonus.h"
 #include "hud/hud.h"
@@ -17,7 +18,6 @@
 #include "platform/device/screen_capture.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
-#include "game/save_files.h"
 #include "support/game_clock.h"
 #include "support/harness.h"
 #include "support/ui_driver.h"
@@ -93,17 +93,22 @@ inline constexpr const char* HUD_LEVEL_SCENE = R"({"objects": [
 class HudGame {
 public:
     explicit HudGame(HarnessOptions options = {}) : h(options) {
-        const char* clips[] = {"HideBar", "HideBuild", "ShowBuild", "BuildAnimation", "Hint", "BrickPickedStart",
-                               "BrickPickedEnd", "Pop", "ShowText", "HideText"};
+        const char* clips[] = {"HideBar",  "HideBuild",        "ShowBuild",      "BuildAnimation",
+                               "Hint",     "BrickPickedStart", "BrickPickedEnd", "Pop",
+                               "ShowText", "HideText"};
         for (const char* clip : clips)
-            h.AddResource(std::string("Clips/Test/") + clip + ".json",
-                          R"({"length": 0.5, "curves": [{"property": "scale", "keys": [[0, [1, 1, 1]], [0.5, [1, 1, 1]]]}]})");
-        for (int i = 1; i <= Singleton::LEVELS_COUNT; ++i) h.AddScene("Level" + std::to_string(i), HUD_LEVEL_SCENE);
+            h.AddResource(
+                std::string("Clips/Test/") + clip + ".json",
+                R"({"length": 0.5, "curves": [{"property": "scale", "keys": [[0, [1, 1, 1]], [0.5, [1, 1, 1]]]}]})");
+        for (int i = 1; i <= Singleton::LEVELS_COUNT; ++i)
+            h.AddScene("Level" + std::to_string(i), HUD_LEVEL_SCENE);
         // Sprites of their own, so a test can tell which one an image shows.
         std::string png = ScreenCapture::EncodePng({1, 1, {255, 255, 255}});
-        std::vector<std::string> sprites = {"FloorButton", "FloorButtonPressed", "LadderButton", "LadderButtonPressed",
-                                            "StairButton", "StairButtonPressed", "SoundOn", "SoundOff", "VibrationsOn",
-                                            "VibrationsOff", "LevelDone", "CurrentLevel1", "Badge"};
+        std::vector<std::string> sprites = {
+            "FloorButton",  "FloorButtonPressed", "LadderButton", "LadderButtonPressed",
+            "StairButton",  "StairButtonPressed", "SoundOn",      "SoundOff",
+            "VibrationsOn", "VibrationsOff",      "LevelDone",    "CurrentLevel1",
+            "Badge"};
         for (int i = 1; i <= Singleton::ENV_COUNT; ++i) sprites.push_back("Env" + std::to_string(i));
         for (const std::string& sprite : sprites) h.AddResource("UI/" + sprite + ".png", png);
     }
@@ -137,7 +142,9 @@ public:
     /// Clips heard so far on the sound-effect player's sources.
     std::vector<std::string> Heard() { return HeardClips(h.GetEngine()); }
     /// Steps until the game time reaches `time`.
-    void StepTo(double time) { h.StepUntil([&] { return Time::Now() >= time - 1e-6; }, 1000000); }
+    void StepTo(double time) {
+        h.StepUntil([&] { return Time::Now() >= time - 1e-6; }, 1000000);
+    }
     void WaitSeconds(double seconds) { WaitGameSeconds(h, seconds); }
 
     /// The save file as the next launch would read it.

@@ -104,7 +104,8 @@ TEST(Sim, MakesTheDataDirectoryOnAFirstRun) {
 TEST(Sim, CaptureWritesTheLastFrameWithItsInterface) {
     test::TempDir dir;
     const auto shot = dir.Path() / "hud.png";
-    CommandResult r = Quenbrook(DataDirArg(dir) + " --os 'Windows 10' sim --frames 30 --capture '" + shot.string() + "'");
+    CommandResult r =
+        Quenbrook(DataDirArg(dir) + " --os 'Windows 10' sim --frames 30 --capture '" + shot.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(test::PngSize(shot), (std::pair{1080, 1920}));
     int width = 0, height = 0, channels = 0;

@@ -75,8 +75,8 @@ TEST(SimLevels, ALevelLostOnPurposeShowsTheGameOverAndIsPlayedAgain) {
 TEST(SimLevels, RecordsTheFrameRateItRanAtAndReplaysIt) {
     test::TempDir data;
     const auto file = data.Path() / "run.jsonl";
-    CommandResult r =
-        Quenbrook("--data-dir '" + data.Path().string() + "' sim --levels 1 --fps 10 --record '" + file.string() + "'");
+    CommandResult r = Quenbrook("--data-dir '" + data.Path().string() +
+                                "' sim --levels 1 --fps 10 --record '" + file.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::ifstream in(file);
     std::string header;
@@ -187,8 +187,8 @@ TEST(BuiltLevels, TheFirstTenFinishAtEveryFrameRate) {
     for (int fps : {60, 30, 20, 10}) {
         SCOPED_TRACE(fps);
         test::TempDir data;
-        CommandResult r =
-            Quenbrook("--data-dir '" + data.Path().string() + "' sim --levels 10 --fps " + std::to_string(fps));
+        CommandResult r = Quenbrook("--data-dir '" + data.Path().string() + "' sim --levels 10 --fps " +
+                                    std::to_string(fps));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find("10 levels finished, 0 failed"), std::string::npos) << r.output;
         EXPECT_EQ(test::ReadRecord(data.Path() / SaveFormat::FILE_NAME).currentLevel, 11);

@@ -17,7 +17,8 @@ nlohmann::json Course(nlohmann::json obstacle) {
 
 /// Ground up to z = 3, nothing for 1.5, ground again from 4.5.
 nlohmann::json GapCourse() {
-    return Course({CourseBox("Near", {0, -0.5f, 0.5f}, {3, 1, 5}), CourseBox("Far", {0, -0.5f, 14.5f}, {3, 1, 20})});
+    return Course(
+        {CourseBox("Near", {0, -0.5f, 0.5f}, {3, 1, 5}), CourseBox("Far", {0, -0.5f, 14.5f}, {3, 1, 20})});
 }
 /// Ground with a block of height `height` from z = 3 on.
 nlohmann::json BlockCourse(float height) {
@@ -34,7 +35,9 @@ struct Crossing {
     float topY;        // the height of the far side
 };
 
-void PrintTo(const Crossing& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Crossing& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BuildingCourseTest : public StackTest, public ::testing::WithParamInterface<std::tuple<Crossing, int>> {
 protected:
@@ -63,7 +66,8 @@ TEST_P(BuildingCourseTest, BuildingCarriesTheRunnerAcross) {
         Step();
         p = game->Position();
         if (p.z > 2.5f && p.z < 4.5f) lowest = std::min(lowest, p.y);
-        if (frame % (fps / 10) == 0) trace << frame << ": " << p.z << ", " << p.y << " bricks " << r.picked << "\n";
+        if (frame % (fps / 10) == 0)
+            trace << frame << ": " << p.z << ", " << p.y << " bricks " << r.picked << "\n";
     }
     Vec3 end = game->Position();
     if (!c.build) {
@@ -77,17 +81,19 @@ TEST_P(BuildingCourseTest, BuildingCarriesTheRunnerAcross) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Obstacles, BuildingCourseTest,
-                         ::testing::Combine(::testing::Values(Crossing{"FloorOverAGap", Held::Floor, true, 2.5f, 5, 0},
-                                                              Crossing{"NoFloorOverAGap", Held::Floor, false, 2.5f, 5, 0},
-                                                              Crossing{"StairUpAStep", Held::Stair, true, 1, 3.5f, 0.5f},
-                                                              Crossing{"NoStairUpAStep", Held::Stair, false, 1, 3.5f, 0.5f},
-                                                              Crossing{"LadderUpAWall", Held::Ladder, true, 2.5f, 3.5f, 1.5f},
-                                                              Crossing{"NoLadderUpAWall", Held::Ladder, false, 2.5f, 3.5f, 1.5f}),
-                                            ::testing::Values(60, 30, 20, 10)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "At" + std::to_string(std::get<1>(info.param)) + "fps";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, BuildingCourseTest,
+    ::testing::Combine(::testing::Values(Crossing{"FloorOverAGap", Held::Floor, true, 2.5f, 5, 0},
+                                         Crossing{"NoFloorOverAGap", Held::Floor, false, 2.5f, 5, 0},
+                                         Crossing{"StairUpAStep", Held::Stair, true, 1, 3.5f, 0.5f},
+                                         Crossing{"NoStairUpAStep", Held::Stair, false, 1, 3.5f, 0.5f},
+                                         Crossing{"LadderUpAWall", Held::Ladder, true, 2.5f, 3.5f, 1.5f},
+                                         Crossing{"NoLadderUpAWall", Held::Ladder, false, 2.5f, 3.5f, 1.5f}),
+                       ::testing::Values(60, 30, 20, 10)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "At" + std::to_string(std::get<1>(info.param)) +
+               "fps";
+    });
 
 }  // namespace
 }  // namespace qb::test

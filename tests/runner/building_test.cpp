@@ -12,7 +12,7 @@ namespace {
 struct Kind {
     const char* name;
     Held held;
-    const char* piece;   // the laid copies' name
+    const char* piece;  // the laid copies' name
     const char* button;
     float fallDelay;
     float coolDown;
@@ -22,17 +22,26 @@ const Kind FLOOR{"Floor", Held::Floor, "Floor0(Clone)", "FloorButton", 0.35f, 0.
 const Kind STAIR{"Stair", Held::Stair, "Stair0(Clone)", "StairButton", 0.4f, 0.065f};
 const Kind LADDER{"Ladder", Held::Ladder, "Ladder0(Clone)", "LadderButton", 0.5f, 0.08f};
 
-std::string KindName(const ::testing::TestParamInfo<Kind>& info) { return info.param.name; }
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+    return info.param.name;
+}
 
 class BuildingTest : public StackTest {
 protected:
     void Call(Held held) {
         MainCharacter& r = Runner();
         switch (held) {
-            case Held::Floor: r.BuildFloor(); break;
-            case Held::Stair: r.BuildStair(); break;
-            case Held::Ladder: r.BuildLadder(); break;
-            case Held::None: break;
+            case Held::Floor:
+                r.BuildFloor();
+                break;
+            case Held::Stair:
+                r.BuildStair();
+                break;
+            case Held::Ladder:
+                r.BuildLadder();
+                break;
+            case Held::None:
+                break;
         }
     }
     /// True while the button shows its pressed look.
@@ -241,7 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Rates, StairSpeedTest,
                          ::testing::Values(StairRate{20, 0.8f}, StairRate{26, 0.8f}, StairRate{28, 1.5f},
                                            StairRate{30, 1.5f}, StairRate{31, 1.5f}, StairRate{33, 1.75f},
                                            StairRate{36, 1.75f}, StairRate{38, 2}, StairRate{60, 2}),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.fps)) + "fps"; });
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.fps)) + "fps";
+                         });
 
 TEST_F(BuildingTest, ALadderPieceRaisesTheRunnerShortOf0_325In0_075sWithoutMovingItForward) {
     MainCharacter& r = Ready();
@@ -295,17 +306,19 @@ TEST_P(BuildingPaceTest, AHeldButtonLaysAPieceEveryCoolDownAndA60HzFrameAtAnyFra
     }
     ASSERT_GE(laidAt.size(), 4u);
     // Never sooner either: the cool-down a call overtook leaves canBuild to the newer one.
-    for (size_t i = 1; i < laidAt.size(); ++i) EXPECT_EQ(laidAt[i] - laidAt[i - 1], c.framesApart) << "piece " << i;
+    for (size_t i = 1; i < laidAt.size(); ++i)
+        EXPECT_EQ(laidAt[i] - laidAt[i - 1], c.framesApart) << "piece " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, BuildingPaceTest,
-                         ::testing::Values(PaceCase{FLOOR, 60, 12}, PaceCase{FLOOR, 30, 6}, PaceCase{FLOOR, 20, 4},
-                                           PaceCase{FLOOR, 10, 2}, PaceCase{STAIR, 60, 5}, PaceCase{STAIR, 30, 3},
-                                           PaceCase{STAIR, 20, 2}, PaceCase{STAIR, 10, 1}, PaceCase{LADDER, 60, 6},
-                                           PaceCase{LADDER, 30, 3}, PaceCase{LADDER, 20, 2}, PaceCase{LADDER, 10, 1}),
-                         [](const auto& info) {
-                             return std::string(info.param.kind.name) + "At" + std::to_string(info.param.fps) + "fps";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rates, BuildingPaceTest,
+    ::testing::Values(PaceCase{FLOOR, 60, 12}, PaceCase{FLOOR, 30, 6}, PaceCase{FLOOR, 20, 4},
+                      PaceCase{FLOOR, 10, 2}, PaceCase{STAIR, 60, 5}, PaceCase{STAIR, 30, 3},
+                      PaceCase{STAIR, 20, 2}, PaceCase{STAIR, 10, 1}, PaceCase{LADDER, 60, 6},
+                      PaceCase{LADDER, 30, 3}, PaceCase{LADDER, 20, 2}, PaceCase{LADDER, 10, 1}),
+    [](const auto& info) {
+        return std::string(info.param.kind.name) + "At" + std::to_string(info.param.fps) + "fps";
+    });
 
 class LadderRiseTest : public BuildingTest, public ::testing::WithParamInterface<int> {};
 

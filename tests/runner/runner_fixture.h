@@ -24,7 +24,9 @@ namespace qb::test {
 /// A box of the course: solid and drawn, or a trigger.
 inline nlohmann::json CourseBox(const std::string& name, Vec3 position, Vec3 size, bool trigger = false) {
     nlohmann::json components = nlohmann::json::array({{{"type", "BoxCollider"}, {"isTrigger", trigger}}});
-    if (!trigger) components.push_back({{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {"Material/0.2/Body"}}});
+    if (!trigger)
+        components.push_back(
+            {{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"materials", {"Material/0.2/Body"}}});
     return {{"name", name},
             {"position", {position.x, position.y, position.z}},
             {"scale", {size.x, size.y, size.z}},
@@ -46,15 +48,17 @@ public:
         : h(options) {
         nlohmann::json fields = {{"finishLine", "Course/FinishLine"}, {"cam", "CameraRig"}};
         fields.update(runnerFields);
-        nlohmann::json scene = {{"objects",
-                                 {{{"name", "Course"}, {"children", course}},
-                                  {{"prefab", "Prefabs/Runner"},
-                                   {"name", "Runner"},
-                                   {"overrides", {{"Character", {{"components", {{"MainCharacter", fields}}}}}}}},
-                                  {{"prefab", "Prefabs/CameraRig"}, {"name", "CameraRig"}},
-                                  {{"prefab", "Prefabs/AudioEffects"}},
-                                  {{"prefab", "Prefabs/HUD"}}}}};
-        for (int i = 1; i <= Singleton::LEVELS_COUNT; ++i) h.AddScene("Level" + std::to_string(i), scene.dump());
+        nlohmann::json scene = {
+            {"objects",
+             {{{"name", "Course"}, {"children", course}},
+              {{"prefab", "Prefabs/Runner"},
+               {"name", "Runner"},
+               {"overrides", {{"Character", {{"components", {{"MainCharacter", fields}}}}}}}},
+              {{"prefab", "Prefabs/CameraRig"}, {"name", "CameraRig"}},
+              {{"prefab", "Prefabs/AudioEffects"}},
+              {{"prefab", "Prefabs/HUD"}}}}};
+        for (int i = 1; i <= Singleton::LEVELS_COUNT; ++i)
+            h.AddScene("Level" + std::to_string(i), scene.dump());
     }
 
     /// Boots and opens the level scene of `level`, paused on its start screen.

@@ -30,10 +30,17 @@ struct FrameStandIn : Component {
             r->controller->Move(r->moveDirection * r->walkSpeed * Time::DeltaTime());
         }
         switch (held) {
-            case Held::Floor: r->BuildFloor(); break;
-            case Held::Stair: r->BuildStair(); break;
-            case Held::Ladder: r->BuildLadder(); break;
-            case Held::None: break;
+            case Held::Floor:
+                r->BuildFloor();
+                break;
+            case Held::Stair:
+                r->BuildStair();
+                break;
+            case Held::Ladder:
+                r->BuildLadder();
+                break;
+            case Held::None:
+                break;
         }
     }
 };

@@ -26,10 +26,12 @@ TEST_P(RigStart, HandsThePreviewToTheRunnerAndHidesIt) {
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(runner.charactersPreview[i].Get(),
                   &game.Under("CameraRig", "PickScene/Character/PreviewModel" + std::to_string(i)));
-        EXPECT_EQ(runner.bricksPreview[i].Get(), &game.Under("CameraRig", "PickScene/Bricks/PreviewBrick" + std::to_string(i)));
+        EXPECT_EQ(runner.bricksPreview[i].Get(),
+                  &game.Under("CameraRig", "PickScene/Bricks/PreviewBrick" + std::to_string(i)));
     }
     ASSERT_EQ(runner.animators.size(), 2u);
-    EXPECT_EQ(runner.animators[1].Get(), game.Under("CameraRig", "PickScene/Character").GetComponent<Animator>());
+    EXPECT_EQ(runner.animators[1].Get(),
+              game.Under("CameraRig", "PickScene/Character").GetComponent<Animator>());
     ExpectNear(rig.StartPosition(), RIG_START);
 }
 
@@ -80,7 +82,9 @@ TEST(RigFrameTest, TheFrameShowsTheChosenHeadInTheChosenColour) {
         for (int i = 0; i < 9; ++i) {
             if (i == 4) continue;
             const std::string n = std::to_string(i);
-            EXPECT_EQ(drawn("CameraRig", "PickScene/Character/PreviewModel" + n + "/Stickman_heads" + n), nullptr) << i;
+            EXPECT_EQ(drawn("CameraRig", "PickScene/Character/PreviewModel" + n + "/Stickman_heads" + n),
+                      nullptr)
+                << i;
         }
 
         game.Rig().HidePickScene();
@@ -97,8 +101,10 @@ TEST(RigFrameTest, EveryLevelSceneHandsItsOwnPreviewOver) {
     ASSERT_NE(CameraParent::Instance(), nullptr);
     EXPECT_NE(CameraParent::Instance(), first);
     EXPECT_EQ(runner.charactersPreview[2].Get(), game.Rig().charactersPreview[2].Get());
-    const auto& head = *game.Under("CameraRig", "PickScene/Character/PreviewModel2/Stickman_heads2").GetComponent<SkinnedMeshRenderer>();
-    EXPECT_EQ(SkinsGame::ColourSlots(head), (std::vector<std::string>{"Material/0.2/Character1", "Material/0.2/Character1"}));
+    const auto& head = *game.Under("CameraRig", "PickScene/Character/PreviewModel2/Stickman_heads2")
+                            .GetComponent<SkinnedMeshRenderer>();
+    EXPECT_EQ(SkinsGame::ColourSlots(head),
+              (std::vector<std::string>{"Material/0.2/Character1", "Material/0.2/Character1"}));
     EXPECT_EQ(runner.animators[1]->avatar, "Avatars/Character2");
 }
 

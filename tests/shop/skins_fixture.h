@@ -28,8 +28,8 @@ inline nlohmann::json BrickPickUp(const std::string& name, Vec3 position) {
                                {"mesh", "Cube"},
                                {"materials", {"Material/0.2/Brick" + std::to_string(j)}}}}}});
     }
-    children.push_back({{"name", "Sparkles"},
-                        {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}}}}});
+    children.push_back(
+        {{"name", "Sparkles"}, {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}}}}});
     return {{"name", name},
             {"position", {position.x, position.y, position.z}},
             {"components",
@@ -40,8 +40,9 @@ inline nlohmann::json BrickPickUp(const std::string& name, Vec3 position) {
 /// The flat course with the two pick-ups, and `extra` objects of the test's own under "Course".
 inline nlohmann::json PickUpCourse(nlohmann::json extra = nlohmann::json::array()) {
     nlohmann::json course = FlatCourse();
-    course.push_back({{"name", "BrickPicks"},
-                      {"children", {BrickPickUp("PickUp", {0, 0.5f, 8}), BrickPickUp("PickUp", {0, 0.5f, 12})}}});
+    course.push_back(
+        {{"name", "BrickPicks"},
+         {"children", {BrickPickUp("PickUp", {0, 0.5f, 8}), BrickPickUp("PickUp", {0, 0.5f, 12})}}});
     for (const nlohmann::json& o : extra) course.push_back(o);
     return course;
 }
@@ -63,8 +64,12 @@ struct EarlySkinApplier : Component {
 
 enum class StartOrder { RigFirst, RunnerFirst };
 
-inline const char* OrderName(StartOrder o) { return o == StartOrder::RigFirst ? "RigFirst" : "RunnerFirst"; }
-inline void PrintTo(StartOrder o, std::ostream* out) { *out << OrderName(o); }
+inline const char* OrderName(StartOrder o) {
+    return o == StartOrder::RigFirst ? "RigFirst" : "RunnerFirst";
+}
+inline void PrintTo(StartOrder o, std::ostream* out) {
+    *out << OrderName(o);
+}
 
 class SkinsGame : public RunnerGame {
 public:
@@ -103,7 +108,9 @@ public:
         return t->GetGameObject();
     }
     GameObject& PickScene() { return Under("CameraRig", "PickScene"); }
-    std::vector<PickUp*> PickUps() { return h.Find("Course/BrickPicks").GetComponentsInChildren<PickUp>(true); }
+    std::vector<PickUp*> PickUps() {
+        return h.Find("Course/BrickPicks").GetComponentsInChildren<PickUp>(true);
+    }
 
     static std::string MeshMaterial(GameObject* o, size_t slot = 0) {
         const Renderer* r = o ? o->GetComponent<MeshRenderer>() : nullptr;

@@ -11,7 +11,9 @@ struct CharacterCase {
     std::set<int> shown;
     bool extraParts;
 };
-void PrintTo(const CharacterCase& c, std::ostream* out) { *out << "character " << c.character; }
+void PrintTo(const CharacterCase& c, std::ostream* out) {
+    *out << "character " << c.character;
+}
 
 class CharacterChoice : public ::testing::TestWithParam<std::tuple<CharacterCase, StartOrder>> {
 protected:
@@ -37,16 +39,19 @@ TEST_P(CharacterChoice, ShowsItsModelsAndExtraPartsOnTheRunnerAndThePreview) {
     const std::string avatar = "Avatars/Character" + std::to_string(want.character);
     ASSERT_EQ(runner.animators.size(), 2u);
     EXPECT_EQ(runner.animators[0].Get(), runner.GetGameObject().GetComponent<Animator>());
-    EXPECT_EQ(runner.animators[1].Get(), game.Under("CameraRig", "PickScene/Character").GetComponent<Animator>());
+    EXPECT_EQ(runner.animators[1].Get(),
+              game.Under("CameraRig", "PickScene/Character").GetComponent<Animator>());
     EXPECT_EQ(runner.animators[0]->avatar, avatar);
     EXPECT_EQ(runner.animators[1]->avatar, avatar);
 
     // The head of the chosen model takes the colour, on the runner and in the preview.
     const std::string model = std::to_string(want.character);
-    for (auto [root, path] : {std::pair{"Runner", "Character/Models/Model" + model + "/Stickman_heads" + model},
-                              std::pair{"CameraRig", "PickScene/Character/PreviewModel" + model + "/Stickman_heads" + model}}) {
+    for (auto [root, path] :
+         {std::pair{"Runner", "Character/Models/Model" + model + "/Stickman_heads" + model},
+          std::pair{"CameraRig", "PickScene/Character/PreviewModel" + model + "/Stickman_heads" + model}}) {
         const auto& head = *game.Under(root, path).GetComponent<SkinnedMeshRenderer>();
-        EXPECT_EQ(SkinsGame::ColourSlots(head), (std::vector<std::string>{"Material/0.2/Character3", "Material/0.2/Character3"}))
+        EXPECT_EQ(SkinsGame::ColourSlots(head),
+                  (std::vector<std::string>{"Material/0.2/Character3", "Material/0.2/Character3"}))
             << root;
         for (size_t slot = 2; slot < SkinsGame::Paths(head).size(); ++slot)
             EXPECT_NE(SkinsGame::Paths(head)[slot], "Material/0.2/Character3") << root << " slot " << slot;
@@ -55,15 +60,15 @@ TEST_P(CharacterChoice, ShowsItsModelsAndExtraPartsOnTheRunnerAndThePreview) {
     EXPECT_EQ(runner.characterMaterial->Path(), "Material/0.2/Character3");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Characters, CharacterChoice,
-    ::testing::Combine(::testing::Values(CharacterCase{0, {0}, false}, CharacterCase{1, {0, 1}, true},
-                                         CharacterCase{5, {5}, false}),
-                       ::testing::Values(StartOrder::RigFirst, StartOrder::RunnerFirst)),
-    [](const auto& info) {
-        return "Character" + std::to_string(std::get<0>(info.param).character) + "_" +
-               OrderName(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Characters, CharacterChoice,
+                         ::testing::Combine(::testing::Values(CharacterCase{0, {0}, false},
+                                                              CharacterCase{1, {0, 1}, true},
+                                                              CharacterCase{5, {5}, false}),
+                                            ::testing::Values(StartOrder::RigFirst, StartOrder::RunnerFirst)),
+                         [](const auto& info) {
+                             return "Character" + std::to_string(std::get<0>(info.param).character) + "_" +
+                                    OrderName(std::get<1>(info.param));
+                         });
 
 TEST(CharacterChoiceTest, ChoosingAnotherCharacterFromThePickScreenSwitchesBack) {
     SkinsGame game(StartOrder::RunnerFirst);
@@ -80,8 +85,10 @@ TEST(CharacterChoiceTest, ChoosingAnotherCharacterFromThePickScreenSwitchesBack)
 // three material slots.
 nlohmann::json TestModel(const std::string& name, std::vector<std::string> headMaterials) {
     auto part = [](const std::string& partName, std::vector<std::string> materials) {
-        return nlohmann::json{{"name", partName},
-                              {"components", {{{"type", "SkinnedMeshRenderer"}, {"mesh", "Capsule"}, {"materials", materials}}}}};
+        return nlohmann::json{
+            {"name", partName},
+            {"components",
+             {{{"type", "SkinnedMeshRenderer"}, {"mesh", "Capsule"}, {"materials", materials}}}}};
     };
     return {{"name", name},
             {"active", false},
@@ -101,22 +108,29 @@ nlohmann::json ModelsWithTestSlots() {
 TEST(HeadSlotsTest, TheColourFillsTheFirstTwoSlotsThatExistAndNoOther) {
     for (StartOrder order : {StartOrder::RigFirst, StartOrder::RunnerFirst}) {
         SCOPED_TRACE(OrderName(order));
-        SkinsGame game(order,
-                       {TestModel("OneSlot", {"Material/0.2/Wrong"}),
-                        TestModel("ThreeSlots", {"Material/0.2/Wrong", "Material/0.2/Wrong", "Material/0.2/Wrong"})},
-                       ModelsWithTestSlots());
+        SkinsGame game(
+            order,
+            {TestModel("OneSlot", {"Material/0.2/Wrong"}),
+             TestModel("ThreeSlots", {"Material/0.2/Wrong", "Material/0.2/Wrong", "Material/0.2/Wrong"})},
+            ModelsWithTestSlots());
         MainCharacter& runner = game.OpenWith(2, 5, 0);
         auto head = [&](const std::string& path) {
-            return SkinsGame::Paths(*game.h.Find("Course").GetTransform().FindAny(path)->GetGameObject().GetComponent<SkinnedMeshRenderer>());
+            return SkinsGame::Paths(*game.h.Find("Course")
+                                         .GetTransform()
+                                         .FindAny(path)
+                                         ->GetGameObject()
+                                         .GetComponent<SkinnedMeshRenderer>());
         };
         auto body = [&](const std::string& path) { return head(path + "/Body"); };
-        EXPECT_EQ(head("OneSlot/Hat/Stickman_heads_OneSlot"), (std::vector<std::string>{"Material/0.2/Character5"}));
+        EXPECT_EQ(head("OneSlot/Hat/Stickman_heads_OneSlot"),
+                  (std::vector<std::string>{"Material/0.2/Character5"}));
         EXPECT_EQ(body("OneSlot"), (std::vector<std::string>{"Material/0.2/Body", "Material/0.2/Body"}));
 
         game.Gm().currentCharacter = 3;
         runner.ChangeCharacter();
         EXPECT_EQ(head("ThreeSlots/Hat/Stickman_heads_ThreeSlots"),
-                  (std::vector<std::string>{"Material/0.2/Character5", "Material/0.2/Character5", "Material/0.2/Wrong"}));
+                  (std::vector<std::string>{"Material/0.2/Character5", "Material/0.2/Character5",
+                                            "Material/0.2/Wrong"}));
         EXPECT_EQ(body("ThreeSlots"), (std::vector<std::string>{"Material/0.2/Body", "Material/0.2/Body"}));
         EXPECT_TRUE(game.h.Find("Course/ThreeSlots").ActiveSelf());
     }
@@ -133,8 +147,9 @@ TEST(ColourTest, TintsEveryCopyOfBrickSkinZeroAndThePickUpSparklesButNotTheChose
     for (GameObject* o : {runner.brickSkins[0].Get(), &previewBrick0, runner.ladderSkins[0].Get(),
                           runner.floorSkins[0].Get(), runner.stairSkins[0].Get()})
         EXPECT_EQ(SkinsGame::MeshMaterial(o), tint) << o->Path();
-    for (GameObject* o : {runner.brickSkins[4].Get(), &game.Under("CameraRig", "PickScene/Bricks/PreviewBrick4"),
-                          runner.ladderSkins[4].Get(), runner.floorSkins[4].Get(), runner.stairSkins[4].Get()})
+    for (GameObject* o :
+         {runner.brickSkins[4].Get(), &game.Under("CameraRig", "PickScene/Bricks/PreviewBrick4"),
+          runner.ladderSkins[4].Get(), runner.floorSkins[4].Get(), runner.stairSkins[4].Get()})
         EXPECT_EQ(SkinsGame::MeshMaterial(o), "Material/Bricks/Gold") << o->Path();
 
     std::vector<PickUp*> picks = game.PickUps();
@@ -143,7 +158,11 @@ TEST(ColourTest, TintsEveryCopyOfBrickSkinZeroAndThePickUpSparklesButNotTheChose
         EXPECT_EQ(SkinsGame::MeshMaterial(p->brickSkins[0].Get()), tint);
         EXPECT_EQ(SkinsGame::MeshMaterial(p->brickSkins[4].Get()), "Material/0.2/Brick4");
         EXPECT_FALSE(p->brickSkins[0]->ActiveSelf()) << "skin 0 stays hidden while skin 4 is chosen";
-        ParticleSystem& sparkles = *p->GetGameObject().GetTransform().FindAny("Sparkles")->GetGameObject().GetComponent<ParticleSystem>();
+        ParticleSystem& sparkles = *p->GetGameObject()
+                                        .GetTransform()
+                                        .FindAny("Sparkles")
+                                        ->GetGameObject()
+                                        .GetComponent<ParticleSystem>();
         ASSERT_NE(sparkles.GetMaterial(), nullptr);
         EXPECT_EQ(sparkles.GetMaterial()->Path(), tint);
     }
@@ -204,7 +223,8 @@ TEST(BrickTest, FromThePickScreenExactlyOnePreviewBrickShows) {
     for (int b : {5, 8, 0}) {
         game.Gm().currentBrick = b;
         runner.ChangeBrick(false);
-        for (int i = 0; i < 9; ++i) EXPECT_EQ(game.Rig().bricksPreview[i]->ActiveSelf(), i == b) << b << " " << i;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(game.Rig().bricksPreview[i]->ActiveSelf(), i == b) << b << " " << i;
         EXPECT_EQ(runner.bricks[0].Get(), runner.brickSkins[b].Get());
     }
 }

@@ -22,7 +22,8 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
     std::filesystem::remove_all(path_, ec);
 }
 
@@ -66,7 +67,9 @@ void Harness::LoadSceneJson(std::string_view json, const std::string& name) {
     ASSERT_TRUE(engine_.LoadSceneFile(file, name, &error)) << error;
 }
 
-void Harness::AddScene(const std::string& name, std::string_view json) { AddResource("Scenes/" + name + ".json", json); }
+void Harness::AddScene(const std::string& name, std::string_view json) {
+    AddResource("Scenes/" + name + ".json", json);
+}
 
 void Harness::AddResource(const std::string& relativePath, std::string_view content) {
     auto file = scratch_.Path() / relativePath;
@@ -95,6 +98,8 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::SetSink(previous_); }
+LogCapture::~LogCapture() {
+    Log::SetSink(previous_);
+}
 
 }  // namespace qb::test

@@ -65,7 +65,9 @@ public:
     void LoadScene(const std::string& name);
 
     void Step(int frames = 1) { driver_.Step(frames); }
-    bool StepUntil(const std::function<bool()>& condition, int limit) { return driver_.StepUntil(condition, limit); }
+    bool StepUntil(const std::function<bool()>& condition, int limit) {
+        return driver_.StepUntil(condition, limit);
+    }
 
     void TapKey(std::string key) { input_->TapKey(std::move(key)); }
     void PressKey(std::string key) { input_->PressKey(std::move(key)); }

@@ -59,7 +59,7 @@ struct Hold {
 /// What a course asks of the player, for the plan and the level report.
 struct Counts {
     int gaps = 0, steps = 0, walls = 0, obstacles = 0, sliding = 0, turns = 0, coins = 0;
-    float length = 0;  // along the path, start to finish line
+    float length = 0;      // along the path, start to finish line
     std::string sequence;  // the features in running order: "gap step turn obstacle"
 };
 

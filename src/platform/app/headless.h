@@ -8,7 +8,8 @@ namespace qb {
 
 class HeadlessDriver {
 public:
-    explicit HeadlessDriver(Engine& engine, float frameTime = 1.0f / 60.0f) : engine_(engine), frameTime_(frameTime) {}
+    explicit HeadlessDriver(Engine& engine, float frameTime = 1.0f / 60.0f)
+        : engine_(engine), frameTime_(frameTime) {}
 
     void SetFrameTime(float seconds) { frameTime_ = seconds; }
     float FrameTime() const { return frameTime_; }

@@ -45,7 +45,9 @@ private:
 template <>
 struct ResourceTraits<AudioClipPtr> {
     static constexpr std::string_view kind = "sound";
-    static AudioClipPtr Load(std::string_view path, std::string& error) { return AudioClip::Load(path, error); }
+    static AudioClipPtr Load(std::string_view path, std::string& error) {
+        return AudioClip::Load(path, error);
+    }
     static std::string PathOf(const AudioClipPtr& c) { return c ? c->Path() : std::string(); }
 };
 

@@ -13,7 +13,9 @@ namespace qb {
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
     : engine_(engine), backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {}
 
-AudioSystem& AudioSystem::Of(Engine& engine) { return *engine.GetSystem<AudioSystem>(); }
+AudioSystem& AudioSystem::Of(Engine& engine) {
+    return *engine.GetSystem<AudioSystem>();
+}
 
 NullAudioBackend* AudioSystem::Recorder() {
     return dynamic_cast<NullAudioBackend*>(backend_.get());
@@ -40,7 +42,8 @@ AudioClipPtr AudioSystem::LoadClip(std::string_view path, std::string* error) {
         Loaded loaded;
         if (auto file = Resources::Find(path, {".wav"})) {
             std::ifstream in(*file, std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
             std::string reason;
             loaded.clip = AudioClip::FromWav(std::string(path), bytes, &reason);
             if (!loaded.clip) loaded.error = "sound " + file->string() + ": " + reason;

@@ -18,8 +18,12 @@ std::string ReadableTypeName(const std::type_info& type) {
 
 namespace detail {
 
-void NoteRefMade(RefBase* ref) { activeRefCopies->live.insert(ref); }
-void NoteRefGone(RefBase* ref) { activeRefCopies->live.erase(ref); }
+void NoteRefMade(RefBase* ref) {
+    activeRefCopies->live.insert(ref);
+}
+void NoteRefGone(RefBase* ref) {
+    activeRefCopies->live.erase(ref);
+}
 
 }  // namespace detail
 

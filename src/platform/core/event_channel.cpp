@@ -6,14 +6,18 @@
 
 namespace qb {
 
-SlotId EventChannel::Owner(const Component& c) { return c.Id(); }
+SlotId EventChannel::Owner(const Component& c) {
+    return c.Id();
+}
 
 void EventChannel::Enqueue(Queued q) {
     std::lock_guard lock(queueMutex_);
     queue_.push_back(std::move(q));
 }
 
-void EventChannel::Call(std::function<void()> fn) { Enqueue({std::move(fn), nullptr}); }
+void EventChannel::Call(std::function<void()> fn) {
+    Enqueue({std::move(fn), nullptr});
+}
 
 Component* EventChannel::Live(SlotId owner) const {
     // The engine's own table, not Ref: Ref looks in the newest engine, which need not be this one.

@@ -55,7 +55,7 @@ public:
     /// value, where it can be compared): the same lambda expression subscribed again for the same
     /// owner adds nothing, even with other captures. Capture Refs, not pointers to scene objects.
     template <class E, class F>
-        requires std::invocable<F&, const E&>
+    requires std::invocable<F&, const E&>
     void Subscribe(Component& owner, F fn) {
         static_assert(!std::is_same_v<F, std::function<void(const E&)>>,
                       "pass the callable itself: its type is what tells two subscriptions apart");

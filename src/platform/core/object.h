@@ -258,7 +258,9 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-inline Transform& Component::GetTransform() const { return object_->GetTransform(); }
+inline Transform& Component::GetTransform() const {
+    return object_->GetTransform();
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -9,7 +9,9 @@ namespace qb {
 
 namespace detail {
 
-SlotId OwnerIdOf(Component& owner) { return owner.Id(); }
+SlotId OwnerIdOf(Component& owner) {
+    return owner.Id();
+}
 
 void SequenceCreated(SlotId owner) {
     if (Component* c = Engine::Current().GetComponentById(owner)) ++c->liveSequences_;
@@ -34,7 +36,8 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::Wait(detail::SequenceHandle h, SlotId owner, detail::Wait wait, const TimeState& time) {
-    waits_.push_back({h, owner, wait.kind, time.frameCount + 1, time.time + wait.seconds, std::move(wait.until)});
+    waits_.push_back(
+        {h, owner, wait.kind, time.frameCount + 1, time.time + wait.seconds, std::move(wait.until)});
 }
 
 void Scheduler::Delay(SlotId owner, std::function<void()> fn, float seconds, const TimeState& time) {
@@ -44,9 +47,12 @@ void Scheduler::Delay(SlotId owner, std::function<void()> fn, float seconds, con
 bool Scheduler::Due(const Waiting& w, const TimeState& time) {
     if (time.frameCount < w.minFrame) return false;
     switch (w.kind) {
-        case detail::WaitKind::Frame: return true;
-        case detail::WaitKind::Seconds: return time.time >= w.due;
-        case detail::WaitKind::Until: return (*w.until)();
+        case detail::WaitKind::Frame:
+            return true;
+        case detail::WaitKind::Seconds:
+            return time.time >= w.due;
+        case detail::WaitKind::Until:
+            return (*w.until)();
     }
     return false;
 }

@@ -44,10 +44,8 @@ struct SequencePromise {
 
     // Sequences are member coroutines of components: the first argument is the component itself.
     template <class Self, class... Args>
-        requires std::derived_from<std::remove_cvref_t<Self>, Component>
-    explicit SequencePromise(Self& self, Args&&...) : owner(OwnerIdOf(self)) {
-        SequenceCreated(owner);
-    }
+    requires std::derived_from<std::remove_cvref_t<Self>, Component>
+    explicit SequencePromise(Self& self, Args&&...) : owner(OwnerIdOf(self)) { SequenceCreated(owner); }
     ~SequencePromise() { SequenceEnded(owner); }
 
     struct Token get_return_object() noexcept;
@@ -59,7 +57,9 @@ struct SequencePromise {
 };
 
 struct Token {};
-inline Token SequencePromise::get_return_object() noexcept { return {}; }
+inline Token SequencePromise::get_return_object() noexcept {
+    return {};
+}
 
 struct WaitAwaiter {
     Wait wait;

@@ -42,7 +42,9 @@ void ScriptedInput::Sample(InputFrame& frame) {
     }
 }
 
-void ScriptedInput::PressKey(std::string key) { pendingDown_.push_back(std::move(key)); }
+void ScriptedInput::PressKey(std::string key) {
+    pendingDown_.push_back(std::move(key));
+}
 
 void ScriptedInput::ReleaseKey(std::string_view key) {
     std::erase(held_, key);
@@ -73,7 +75,9 @@ void ScriptedInput::TouchUp(int fingerId) {
         if (f.touch.fingerId == fingerId) f.lifted = true;
 }
 
-int Input::TouchCount() { return static_cast<int>(Engine::Current().InputState().touches.size()); }
+int Input::TouchCount() {
+    return static_cast<int>(Engine::Current().InputState().touches.size());
+}
 
 Touch Input::GetTouch(int index) {
     const auto& touches = Engine::Current().InputState().touches;
@@ -81,7 +85,11 @@ Touch Input::GetTouch(int index) {
     return touches[index];
 }
 
-bool Input::GetKey(std::string_view key) { return Engine::Current().InputState().Held(key); }
-bool Input::GetKeyDown(std::string_view key) { return Engine::Current().InputState().Down(key); }
+bool Input::GetKey(std::string_view key) {
+    return Engine::Current().InputState().Held(key);
+}
+bool Input::GetKeyDown(std::string_view key) {
+    return Engine::Current().InputState().Down(key);
+}
 
 }  // namespace qb

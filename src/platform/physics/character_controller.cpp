@@ -4,7 +4,9 @@
 
 namespace qb {
 
-void CharacterController::OnEnable() { PhysicsWorld::Of(GetGameObject().GetEngine()).Add(*this); }
+void CharacterController::OnEnable() {
+    PhysicsWorld::Of(GetGameObject().GetEngine()).Add(*this);
+}
 
 void CharacterController::OnDisable() {
     if (PhysicsWorld* w = PhysicsWorld::Find(GetGameObject().GetEngine())) w->Remove(*this);
@@ -15,6 +17,8 @@ CollisionFlags CharacterController::Move(Vec3 displacement) {
     return PhysicsWorld::Of(GetGameObject().GetEngine()).Move(*this, displacement);
 }
 
-Vec3 CharacterController::WorldCenter() const { return GetTransform().TransformPoint(center); }
+Vec3 CharacterController::WorldCenter() const {
+    return GetTransform().TransformPoint(center);
+}
 
 }  // namespace qb

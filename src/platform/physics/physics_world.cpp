@@ -12,17 +12,22 @@ namespace detail {
 
 int MaskOf(int group) {
     switch (group) {
-        case GROUP_STATIC: return GROUP_DYNAMIC | GROUP_BODY_TRIGGER;
-        case GROUP_STATIC_TRIGGER: return GROUP_KINEMATIC | GROUP_DYNAMIC | GROUP_BODY_TRIGGER | GROUP_CONTROLLER;
-        case GROUP_KINEMATIC: return GROUP_DYNAMIC | GROUP_STATIC_TRIGGER | GROUP_BODY_TRIGGER;
+        case GROUP_STATIC:
+            return GROUP_DYNAMIC | GROUP_BODY_TRIGGER;
+        case GROUP_STATIC_TRIGGER:
+            return GROUP_KINEMATIC | GROUP_DYNAMIC | GROUP_BODY_TRIGGER | GROUP_CONTROLLER;
+        case GROUP_KINEMATIC:
+            return GROUP_DYNAMIC | GROUP_STATIC_TRIGGER | GROUP_BODY_TRIGGER;
         case GROUP_DYNAMIC:
-            return GROUP_STATIC | GROUP_STATIC_TRIGGER | GROUP_KINEMATIC | GROUP_DYNAMIC | GROUP_BODY_TRIGGER |
-                   GROUP_CONTROLLER;
+            return GROUP_STATIC | GROUP_STATIC_TRIGGER | GROUP_KINEMATIC | GROUP_DYNAMIC |
+                   GROUP_BODY_TRIGGER | GROUP_CONTROLLER;
         case GROUP_BODY_TRIGGER:
-            return GROUP_STATIC | GROUP_STATIC_TRIGGER | GROUP_KINEMATIC | GROUP_DYNAMIC | GROUP_BODY_TRIGGER |
-                   GROUP_CONTROLLER;
-        case GROUP_CONTROLLER: return GROUP_DYNAMIC | GROUP_STATIC_TRIGGER | GROUP_BODY_TRIGGER;
-        default: return 0;
+            return GROUP_STATIC | GROUP_STATIC_TRIGGER | GROUP_KINEMATIC | GROUP_DYNAMIC |
+                   GROUP_BODY_TRIGGER | GROUP_CONTROLLER;
+        case GROUP_CONTROLLER:
+            return GROUP_DYNAMIC | GROUP_STATIC_TRIGGER | GROUP_BODY_TRIGGER;
+        default:
+            return 0;
     }
 }
 
@@ -128,14 +133,16 @@ void WorldImpl::DispatchTriggers() {
             if (e0->serial > e1->serial) std::swap(e0, e1);
             bool firstIsTrigger = e0->collider->isTrigger || !e1->collider->isTrigger;
             SlotId id0 = e0->collider->Id(), id1 = e1->collider->Id();
-            current.push_back({e0->serial, e1->serial, firstIsTrigger ? id0 : id1, firstIsTrigger ? id1 : id0});
+            current.push_back(
+                {e0->serial, e1->serial, firstIsTrigger ? id0 : id1, firstIsTrigger ? id1 : id0});
         }
     }
     std::sort(current.begin(), current.end());
     current.erase(std::unique(current.begin(), current.end()), current.end());
 
     std::vector<Overlap> entered;
-    std::set_difference(current.begin(), current.end(), overlaps.begin(), overlaps.end(), std::back_inserter(entered));
+    std::set_difference(current.begin(), current.end(), overlaps.begin(), overlaps.end(),
+                        std::back_inserter(entered));
     overlaps = std::move(current);
 
     for (const Overlap& o : entered) {
@@ -160,9 +167,13 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<detail::Worl
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::Of(Engine& engine) { return *engine.GetSystem<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
+    return *engine.GetSystem<PhysicsWorld>();
+}
 
-PhysicsWorld* PhysicsWorld::Find(Engine& engine) { return engine.GetSystem<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::Find(Engine& engine) {
+    return engine.GetSystem<PhysicsWorld>();
+}
 
 void PhysicsWorld::FixedStep(float dt) {
     detail::WorldImpl& w = *impl_;
@@ -176,11 +187,17 @@ void PhysicsWorld::FixedStep(float dt) {
     w.DispatchTriggers();
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+void PhysicsWorld::SyncTransforms() {
+    impl_->Sync();
+}
 
-void PhysicsWorld::Update() { impl_->CollectMoved(); }
+void PhysicsWorld::Update() {
+    impl_->CollectMoved();
+}
 
-Vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
+Vec3 PhysicsWorld::Gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsWorld::SetGravity(Vec3 gravity) {
     detail::WorldImpl& w = *impl_;
@@ -193,7 +210,9 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
     }
 }
 
-int PhysicsWorld::ObjectCount() const { return impl_->world.getNumCollisionObjects(); }
+int PhysicsWorld::ObjectCount() const {
+    return impl_->world.getNumCollisionObjects();
+}
 
 // --- Registration ------------------------------------------------------------------------------
 

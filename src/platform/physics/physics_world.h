@@ -82,7 +82,8 @@ public:
     /// The first collider along the ray within maxDistance; false when there is none.
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, QueryFilter filter = {});
     /// Every collider along the ray within maxDistance, nearest first.
-    std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, QueryFilter filter = {});
+    std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                       QueryFilter filter = {});
     /// Every collider that overlaps the box, in the order they entered the world.
     std::vector<Ref<Collider>> OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation = Quat::Identity(),
                                           QueryFilter filter = {});
@@ -105,18 +106,22 @@ private:
 
 /// The running engine's physics queries; without a physics world there is nothing to meet.
 struct Physics {
-    static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, QueryFilter filter = {}) {
+    static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
+                        QueryFilter filter = {}) {
         PhysicsWorld* w = PhysicsWorld::Find(Engine::Current());
         return w && w->Raycast(origin, direction, maxDistance, hit, std::move(filter));
     }
-    static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, QueryFilter filter = {}) {
+    static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                              QueryFilter filter = {}) {
         PhysicsWorld* w = PhysicsWorld::Find(Engine::Current());
-        return w ? w->RaycastAll(origin, direction, maxDistance, std::move(filter)) : std::vector<RaycastHit>{};
+        return w ? w->RaycastAll(origin, direction, maxDistance, std::move(filter))
+                 : std::vector<RaycastHit>{};
     }
-    static std::vector<Ref<Collider>> OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation = Quat::Identity(),
-                                                 QueryFilter filter = {}) {
+    static std::vector<Ref<Collider>> OverlapBox(Vec3 center, Vec3 halfExtents,
+                                                 Quat rotation = Quat::Identity(), QueryFilter filter = {}) {
         PhysicsWorld* w = PhysicsWorld::Find(Engine::Current());
-        return w ? w->OverlapBox(center, halfExtents, rotation, std::move(filter)) : std::vector<Ref<Collider>>{};
+        return w ? w->OverlapBox(center, halfExtents, rotation, std::move(filter))
+                 : std::vector<Ref<Collider>>{};
     }
 };
 

@@ -5,7 +5,9 @@
 
 namespace qb {
 
-void Rigidbody::OnEnable() { PhysicsWorld::Of(GetGameObject().GetEngine()).Add(*this); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld::Of(GetGameObject().GetEngine()).Add(*this);
+}
 
 void Rigidbody::OnDisable() {
     pendingForce_.value = {};

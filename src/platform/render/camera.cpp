@@ -15,7 +15,9 @@ Mat4 Camera::WorldMatrix() const {
     return Mat4::FromTrs(t.Position(), t.Rotation(), Vec3::One());
 }
 
-void Camera::OnEnable() { RenderSystem::Of(GetGameObject().GetEngine()).Add(*this); }
+void Camera::OnEnable() {
+    RenderSystem::Of(GetGameObject().GetEngine()).Add(*this);
+}
 
 void Camera::OnDisable() {
     if (RenderSystem* r = RenderSystem::Find(GetGameObject().GetEngine())) r->Remove(*this);

@@ -30,7 +30,9 @@ public:
     /// World space to the camera's eye space (looking along +z, y up).
     Mat4 ViewMatrix() const { return WorldMatrix().RigidInverse(); }
     /// Eye space to OpenGL clip space for a screen of `aspect` = width / height.
-    Mat4 ProjectionMatrix(float aspect) const { return Mat4::Perspective(fieldOfView, aspect, nearClip, farClip); }
+    Mat4 ProjectionMatrix(float aspect) const {
+        return Mat4::Perspective(fieldOfView, aspect, nearClip, farClip);
+    }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -58,7 +58,8 @@ Mat4 Mat4::RigidInverse() const {
     for (int row = 0; row < 3; ++row)
         for (int c = 0; c < 3; ++c) r.At(row, c) = At(c, row);
     const Vec3 t = Translation();
-    for (int row = 0; row < 3; ++row) r.At(row, 3) = -(r.At(row, 0) * t.x + r.At(row, 1) * t.y + r.At(row, 2) * t.z);
+    for (int row = 0; row < 3; ++row)
+        r.At(row, 3) = -(r.At(row, 0) * t.x + r.At(row, 1) * t.y + r.At(row, 2) * t.z);
     return r;
 }
 

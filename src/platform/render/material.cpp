@@ -85,6 +85,8 @@ MaterialPtr ResourceTraits<MaterialPtr>::Load(std::string_view path, std::string
     return Material::Load(path, error);
 }
 
-std::string ResourceTraits<MaterialPtr>::PathOf(const MaterialPtr& m) { return m ? m->Path() : std::string(); }
+std::string ResourceTraits<MaterialPtr>::PathOf(const MaterialPtr& m) {
+    return m ? m->Path() : std::string();
+}
 
 }  // namespace qb

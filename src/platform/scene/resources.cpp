@@ -21,7 +21,8 @@ std::optional<std::filesystem::path> Resources::Find(std::string_view path,
     return std::nullopt;
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view path, const std::vector<std::string>& extensions) {
+std::optional<std::string> Resources::LoadText(std::string_view path,
+                                               const std::vector<std::string>& extensions) {
     auto file = Find(path, extensions);
     if (!file) return std::nullopt;
     std::ifstream in(*file, std::ios::binary);

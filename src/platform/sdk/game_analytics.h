@@ -39,7 +39,8 @@ public:
     explicit RecordingGameAnalytics(std::shared_ptr<CallLog> log = NewCallLog()) : log_(std::move(log)) {}
     void Initialize() override { log_->Add("gameanalytics.Initialize"); }
     void AddProgressionEvent(ProgressionStatus status, const std::string& progression) override {
-        log_->Add(std::string("gameanalytics.Progression(") + ProgressionStatusName(status) + ", " + progression + ")");
+        log_->Add(std::string("gameanalytics.Progression(") + ProgressionStatusName(status) + ", " +
+                  progression + ")");
     }
     CallLog& Log() { return *log_; }
 

@@ -13,7 +13,8 @@ Services::Services(Engine& engine, std::shared_ptr<EventFile> file)
       social_(std::make_unique<SimulatedSocial>(file)) {}
 
 Services::Services(std::unique_ptr<AdService> ads, std::unique_ptr<AnalyticsService> analytics,
-                   std::unique_ptr<GameAnalyticsService> gameAnalytics, std::unique_ptr<StoreReviewService> storeReview)
+                   std::unique_ptr<GameAnalyticsService> gameAnalytics,
+                   std::unique_ptr<StoreReviewService> storeReview)
     : ads_(std::move(ads)),
       analytics_(std::move(analytics)),
       gameAnalytics_(std::move(gameAnalytics)),
@@ -29,8 +30,12 @@ Services& Services::SetWebClient(std::unique_ptr<WebClient> web) {
     return *this;
 }
 
-Services& Services::Of(Engine& engine) { return *engine.GetSystem<Services>(); }
+Services& Services::Of(Engine& engine) {
+    return *engine.GetSystem<Services>();
+}
 
-void Services::Update() { ads_->Update(); }
+void Services::Update() {
+    ads_->Update();
+}
 
 }  // namespace qb

@@ -24,7 +24,8 @@ public:
     explicit Services(Engine& engine);
     /// The given implementations (a platform's, or a test's recording fakes).
     Services(std::unique_ptr<AdService> ads, std::unique_ptr<AnalyticsService> analytics,
-             std::unique_ptr<GameAnalyticsService> gameAnalytics, std::unique_ptr<StoreReviewService> storeReview);
+             std::unique_ptr<GameAnalyticsService> gameAnalytics,
+             std::unique_ptr<StoreReviewService> storeReview);
 
     /// The services of the engine, made with it from its platform.
     static Services& Of(Engine& engine);

@@ -8,7 +8,9 @@
 
 namespace qb {
 
-EventSystem& EventSystem::Of(Engine& engine) { return *engine.GetSystem<EventSystem>(); }
+EventSystem& EventSystem::Of(Engine& engine) {
+    return *engine.GetSystem<EventSystem>();
+}
 
 void EventSystem::Update() {
     for (const Touch& t : engine_.InputState().touches) {

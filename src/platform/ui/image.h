@@ -21,7 +21,8 @@ public:
         t.Field("sprite", &Image::sprite_)
             .Field("fillAmount", &Image::fillAmount)
             .Field("fillMethod", &Image::fillMethod,
-                   {{"horizontal", FillMethod::Horizontal}, {"vertical", FillMethod::Vertical},
+                   {{"horizontal", FillMethod::Horizontal},
+                    {"vertical", FillMethod::Vertical},
                     {"radial", FillMethod::Radial}});
     }
 

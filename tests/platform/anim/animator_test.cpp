@@ -89,7 +89,8 @@ TEST(AnimatorController, AMalformedControllerIsRefusedWithItsReason) {
          "states[0]: unknown key 'loop'"},
         {R"({"states": [{"value": 0, "clip": "Clips/T/Wait"}, {"value": 0, "clip": "Clips/T/Wait"}]})",
          "states[1]: value 0 twice"},
-        {R"({"states": [{"value": 0, "clip": "Clips/T/Wait", "stride": 0}]})", "states[0]: stride: metres, more than 0"},
+        {R"({"states": [{"value": 0, "clip": "Clips/T/Wait", "stride": 0}]})",
+         "states[0]: stride: metres, more than 0"},
         {R"({"states": [{"value": 0, "clip": "Clips/T/Gone"}]})", "states[0]: no clip at 'Clips/T/Gone'"},
     };
     for (const Case& c : cases) {

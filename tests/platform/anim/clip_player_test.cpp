@@ -227,7 +227,8 @@ TEST(ClipPlayerSceneTest, ClipsComeFromTheSceneByResourcePathWithTheirSpeeds) {
             {"name": "Runner", "components": [{"type": "ClipPlayer", "clips": ["Clips/Test/Rise", "Clips/Test/Missing"]}]}]})";
         std::string error;
         EXPECT_FALSE(h.GetEngine().LoadSceneFile(resources.Path() / "Missing.json", "Missing", &error));
-        EXPECT_NE(error.find("Missing.json: Runner: ClipPlayer: no clip at 'Clips/Test/Missing'"), std::string::npos)
+        EXPECT_NE(error.find("Missing.json: Runner: ClipPlayer: no clip at 'Clips/Test/Missing'"),
+                  std::string::npos)
             << error;
         EXPECT_EQ(log.Errors().size(), 1u);
     }

@@ -11,7 +11,9 @@ namespace {
 struct Counter : Component {
     int value = 0;
     Ref<GameObject> target;
-    static void Reflect(TypeBuilder<Counter>& t) { t.Field("value", &Counter::value).Field("target", &Counter::target); }
+    static void Reflect(TypeBuilder<Counter>& t) {
+        t.Field("value", &Counter::value).Field("target", &Counter::target);
+    }
 };
 
 // References its type does not declare as fields: a member, a list, and one captured by a callback.
@@ -218,9 +220,9 @@ TEST(Objects, HooksFollowActivation) {
     a.SetActive(false);
     h.Step();
     e.DestroyImmediate(b);
-    EXPECT_EQ(log, (std::vector<std::string>{"Awake A", "OnEnable A", "Start A", "Update A", "Awake B", "OnEnable B",
-                                             "Start B", "Update A", "Update B", "OnDisable A", "Update B", "OnDisable B",
-                                             "OnDestroy B"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Awake A", "OnEnable A", "Start A", "Update A", "Awake B",
+                                             "OnEnable B", "Start B", "Update A", "Update B", "OnDisable A",
+                                             "Update B", "OnDisable B", "OnDestroy B"}));
 }
 
 }  // namespace

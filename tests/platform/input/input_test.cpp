@@ -17,7 +17,8 @@ TEST(Input, ATouchGoesThroughItsPhasesFrameByFrame) {
     std::vector<Expect> seen;
     auto sample = [&] {
         h.Step();
-        seen.push_back({Input::TouchCount(), Input::TouchCount() ? Input::GetTouch(0).phase : TouchPhase::Canceled});
+        seen.push_back(
+            {Input::TouchCount(), Input::TouchCount() ? Input::GetTouch(0).phase : TouchPhase::Canceled});
     };
     sample();
     EXPECT_EQ(Input::GetTouch(0).fingerId, 3);

@@ -20,10 +20,18 @@ protected:
 std::string FieldBytes(const FieldInfo& f, Component& c) {
     size_t size = 0;
     switch (f.kind) {
-        case FieldKind::Bool: size = sizeof(bool); break;
-        case FieldKind::Float: size = sizeof(float); break;
-        case FieldKind::Vec3: size = sizeof(Vec3); break;
-        default: ADD_FAILURE() << "unexpected kind of field " << f.name; return {};
+        case FieldKind::Bool:
+            size = sizeof(bool);
+            break;
+        case FieldKind::Float:
+            size = sizeof(float);
+            break;
+        case FieldKind::Vec3:
+            size = sizeof(Vec3);
+            break;
+        default:
+            ADD_FAILURE() << "unexpected kind of field " << f.name;
+            return {};
     }
     return std::string(static_cast<const char*>(f.address(c)), size);
 }
@@ -89,7 +97,8 @@ TEST_F(CopyTest, ACopiedBrickKeepsEverySettingAndNoneOfTheOriginalsWorld) {
 
 TEST_F(CopyTest, ACopiedBrickFallsOnItsOwnOnceTheOriginalIsGone) {
     // A dynamic brick whose box sits off its origin: it rests with its origin on the floor.
-    h.LoadSceneJson(Scene({Box("Floor", {0, -0.5f, 0}, {20, 1, 20}), R"({"name": "Brick", "position": [0, 3, 0], "components": [
+    h.LoadSceneJson(Scene(
+        {Box("Floor", {0, -0.5f, 0}, {20, 1, 20}), R"({"name": "Brick", "position": [0, 3, 0], "components": [
         {"type": "BoxCollider", "center": [0, 0.1, 0], "size": [0.5, 0.2, 0.3]},
         {"type": "Rigidbody", "mass": 2.5, "drag": 0.3, "angularDrag": 0.7, "freezeRotation": true}]})"}));
     h.Step(10);

@@ -24,8 +24,9 @@ inline std::string Vec(Vec3 v) {
 /// An object with a box collider of its own size; `more` adds components or keys (JSON, leading comma).
 inline std::string Box(const std::string& name, Vec3 position, Vec3 size, const std::string& more = "",
                        Vec3 rotation = {}) {
-    return R"({"name": ")" + name + R"(", "position": )" + Vec(position) + R"(, "rotation": )" + Vec(rotation) +
-           R"(, "components": [{"type": "BoxCollider", "size": )" + Vec(size) + "}" + more + "]}";
+    return R"({"name": ")" + name + R"(", "position": )" + Vec(position) + R"(, "rotation": )" +
+           Vec(rotation) + R"(, "components": [{"type": "BoxCollider", "size": )" + Vec(size) + "}" + more +
+           "]}";
 }
 
 inline std::string Scene(const std::vector<std::string>& objects) {
@@ -50,9 +51,9 @@ struct Walker : Component {
 
 /// Records every touch and trigger entry its object is told about.
 struct Recorder : Component {
-    std::vector<std::string> hits;      // names of colliders' objects touched by this controller
+    std::vector<std::string> hits;  // names of colliders' objects touched by this controller
     std::vector<ControllerHit> hitData;
-    std::vector<std::string> entered;   // names of the other colliders' objects, trigger entries
+    std::vector<std::string> entered;  // names of the other colliders' objects, trigger entries
     std::vector<Collider*> enteredColliders;
     bool disableOtherOnEnter = false;
 

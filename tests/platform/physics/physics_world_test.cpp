@@ -89,7 +89,8 @@ TEST_F(PhysicsWorldTest, AColliderFollowsItsCentreSizeAndScale) {
         float restY;
     };
     const Case cases[] = {
-        {"centre", R"({"name": "Ledge", "components": [{"type": "BoxCollider", "center": [0, 1, 0]}]})", 1.5f},
+        {"centre", R"({"name": "Ledge", "components": [{"type": "BoxCollider", "center": [0, 1, 0]}]})",
+         1.5f},
         {"size", R"({"name": "Ledge", "components": [{"type": "BoxCollider", "size": [1, 3, 1]}]})", 1.5f},
         {"scale", R"({"name": "Ledge", "scale": [1, 3, 1], "components": [{"type": "BoxCollider"}]})", 1.5f},
         {"plain", R"({"name": "Ledge", "components": [{"type": "BoxCollider"}]})", 0.5f},
@@ -106,8 +107,9 @@ TEST_F(PhysicsWorldTest, AColliderFollowsItsCentreSizeAndScale) {
 
 TEST_F(PhysicsWorldTest, EditingAColliderAtRunTimeTakesEffect) {
     Harness h;
-    h.LoadSceneJson(Scene({Box("Ledge", {0, 0, 0}, {4, 1, 4}),
-                           Box("Crate", {0, 0.75f, 0}, {0.5f, 0.5f, 0.5f}, R"(, {"type": "Rigidbody", "freezeRotation": true})")}));
+    h.LoadSceneJson(Scene(
+        {Box("Ledge", {0, 0, 0}, {4, 1, 4}), Box("Crate", {0, 0.75f, 0}, {0.5f, 0.5f, 0.5f},
+                                                 R"(, {"type": "Rigidbody", "freezeRotation": true})")}));
     h.Step(60);
     ASSERT_NEAR(h.Find("Crate").GetTransform().Position().y, 0.75f, 0.01f);
     BoxCollider& ledge = *h.Find("Ledge").GetComponent<BoxCollider>();
@@ -143,14 +145,15 @@ uint64_t WorldHash(Engine& e) {
 /// A busy little scene: a tumbling pile, a runner walking into it, triggers, a knock-back force.
 uint64_t RunPile(float nudge, std::vector<std::string>* entries = nullptr) {
     Harness h;
-    std::vector<std::string> objects = {Box("Floor", {0, -0.5f, 5}, {12, 1, 30}), Box("Step", {0, 0.125f, 8}, {12, 0.25f, 2}),
+    std::vector<std::string> objects = {Box("Floor", {0, -0.5f, 5}, {12, 1, 30}),
+                                        Box("Step", {0, 0.125f, 8}, {12, 0.25f, 2}),
                                         Runner({0, 0.1f, 0}, {0.4f, -3.75f, 3}),
                                         R"({"name": "Zone", "position": [0, 1, 4], "components": [
                                              {"type": "BoxCollider", "isTrigger": true, "size": [6, 2, 1]}]})"};
     for (int i = 0; i < 24; ++i) {
         Vec3 at{(i % 4) * 0.7f - 1 + (i == 5 ? nudge : 0), 0.6f + (i / 4) * 0.8f, 5 + (i % 3) * 0.3f};
-        objects.push_back(Box("Crate" + std::to_string(i), at, {0.5f, 0.5f, 0.5f}, R"(, {"type": "Rigidbody"})",
-                              {i * 7.0f, i * 13.0f, i * 3.0f}));
+        objects.push_back(Box("Crate" + std::to_string(i), at, {0.5f, 0.5f, 0.5f},
+                              R"(, {"type": "Rigidbody"})", {i * 7.0f, i * 13.0f, i * 3.0f}));
     }
     h.LoadSceneJson(Scene(objects));
     h.Step(90);
@@ -172,8 +175,9 @@ TEST_F(PhysicsWorldTest, TwoRunsOfOneSceneGiveIdenticalPoses) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(first, second);
     EXPECT_EQ(std::count(first.begin(), first.end(), "Zone"), 1) << "the runner passed the zone";
-    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const std::string& n) { return n.starts_with("Crate"); }))
-        << "and ran into crates";
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const std::string& n) {
+        return n.starts_with("Crate");
+    })) << "and ran into crates";
     EXPECT_NE(RunPile(1e-3f), a) << "the hash sees a millimetre";
 }
 

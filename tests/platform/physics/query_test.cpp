@@ -94,12 +94,14 @@ TEST_F(QueryTest, RaycastAllListsEveryColliderNearestFirst) {
         for (const RaycastHit& hit : hits) out.push_back(hit.collider->GetGameObject().Name());
         return out;
     };
-    EXPECT_EQ(names(world->RaycastAll({0, 0, -20}, {0, 0, 1}, 100)), (std::vector<std::string>{"Behind", "Near", "Far"}));
+    EXPECT_EQ(names(world->RaycastAll({0, 0, -20}, {0, 0, 1}, 100)),
+              (std::vector<std::string>{"Behind", "Near", "Far"}));
     QueryFilter triggers;
     triggers.triggers = true;
     EXPECT_EQ(names(world->RaycastAll({0, 0, 20}, {0, 0, -1}, 100, triggers)),
               (std::vector<std::string>{"Far", "Near", "Gate", "Behind"}));
-    EXPECT_EQ(names(world->RaycastAll({0, 0, 0}, {0, 0, 1}, 7, triggers)), (std::vector<std::string>{"Gate", "Near"}));
+    EXPECT_EQ(names(world->RaycastAll({0, 0, 0}, {0, 0, 1}, 7, triggers)),
+              (std::vector<std::string>{"Gate", "Near"}));
     std::vector<RaycastHit> hits = world->RaycastAll({0, 0, -20}, {0, 0, 1}, 100);
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_NEAR(hits[1].distance, 24.5f, 1e-3f);
@@ -142,7 +144,8 @@ TEST_F(QueryTest, ARayHitsThePartOfABodyItMeets) {
         std::string part;
         float distance;
     };
-    for (const Case& c : {Case{-2, "Left", 4.5f}, Case{0, "Piece", 4.5f}, Case{2, "Right", 3.5f}, Case{1, "", 0}}) {
+    for (const Case& c :
+         {Case{-2, "Left", 4.5f}, Case{0, "Piece", 4.5f}, Case{2, "Right", 3.5f}, Case{1, "", 0}}) {
         SCOPED_TRACE(c.x);
         RaycastHit hit;
         bool found = world->Raycast({c.x, 0, 0}, {0, 0, 1}, 100, hit);
@@ -173,7 +176,8 @@ TEST_F(QueryTest, ARayMeetsAControllersCapsuleAndCanLookPastAnObjectsOwnCollider
     EXPECT_NEAR(hit.distance, 4.5f, 0.01f);
     QueryFilter past;
     past.ignore = &h.Find("Runner");
-    EXPECT_EQ(First({0, 1, 0}, {0, 0, 1}, 100, past), "Ahead") << "neither the capsule nor the brick it carries";
+    EXPECT_EQ(First({0, 1, 0}, {0, 0, 1}, 100, past), "Ahead")
+        << "neither the capsule nor the brick it carries";
     EXPECT_EQ(First({0, 1, 5.52f}, {0, 0, 1}, 100), "Brick") << "carried, but not ignored by default";
     // Carried along by moves (which leave it for later), it is where the next query looks.
     h.Find("Runner").GetComponent<CharacterController>()->Move({0, 0, 0.5f});
@@ -183,9 +187,10 @@ TEST_F(QueryTest, ARayMeetsAControllersCapsuleAndCanLookPastAnObjectsOwnCollider
 
 TEST_F(QueryTest, OverlapBoxFindsWhatItOverlapsAndNothingElse) {
     // A row of unit boxes at x = 0, 1.5, 3, 4.5 (gaps of 0.5) and a trigger above the second.
-    Load({Box("A", {0, 0, 0}, {1, 1, 1}), Box("B", {1.5f, 0, 0}, {1, 1, 1}), Box("C", {3, 0, 0}, {1, 1, 1}),
-          Box("D", {4.5f, 0, 0}, {1, 1, 1}),
-          R"({"name": "Zone", "position": [1.5, 1.5, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]})"});
+    Load(
+        {Box("A", {0, 0, 0}, {1, 1, 1}), Box("B", {1.5f, 0, 0}, {1, 1, 1}), Box("C", {3, 0, 0}, {1, 1, 1}),
+         Box("D", {4.5f, 0, 0}, {1, 1, 1}),
+         R"({"name": "Zone", "position": [1.5, 1.5, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]})"});
     struct Case {
         const char* what;
         Vec3 center, halfExtents, euler;
@@ -208,7 +213,8 @@ TEST_F(QueryTest, OverlapBoxFindsWhatItOverlapsAndNothingElse) {
         SCOPED_TRACE(c.what);
         QueryFilter filter;
         filter.triggers = c.triggers;
-        EXPECT_EQ(Names(world->OverlapBox(c.center, c.halfExtents, Quat::Euler(c.euler), filter)), c.expected);
+        EXPECT_EQ(Names(world->OverlapBox(c.center, c.halfExtents, Quat::Euler(c.euler), filter)),
+                  c.expected);
     }
 }
 

@@ -36,7 +36,8 @@ TEST_F(RigidbodyTest, AFallingBoxComesToRestOnTheGround) {
     for (Vec3 tilt : {Vec3{0, 0, 0}, Vec3{25, 10, 35}}) {
         SCOPED_TRACE(::testing::Message() << "tilt " << tilt);
         Harness local;
-        local.LoadSceneJson(Scene({GROUND, Box("Crate", {0, 3, 0}, {1, 1, 1}, R"(, {"type": "Rigidbody"})", tilt)}));
+        local.LoadSceneJson(
+            Scene({GROUND, Box("Crate", {0, 3, 0}, {1, 1, 1}, R"(, {"type": "Rigidbody"})", tilt)}));
         GameObject& crate = local.Find("Crate");
         Rigidbody& rb = *crate.GetComponent<Rigidbody>();
         local.Step(60 * 6);
@@ -163,10 +164,11 @@ struct Mover : Component {
 
 TEST_F(RigidbodyTest, AKinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
     ComponentRegistry::Global().Register<Mover>("TestMover");
-    Load({GROUND,
-          Box("Paddle", {-3, 0.5f, 0}, {0.5f, 1, 3},
-              R"(, {"type": "Rigidbody", "isKinematic": true}, {"type": "TestMover", "velocity": [2, 0, 0]})"),
-          Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, R"(, {"type": "Rigidbody"})")});
+    Load(
+        {GROUND,
+         Box("Paddle", {-3, 0.5f, 0}, {0.5f, 1, 3},
+             R"(, {"type": "Rigidbody", "isKinematic": true}, {"type": "TestMover", "velocity": [2, 0, 0]})"),
+         Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, R"(, {"type": "Rigidbody"})")});
     h.Step(120);
     EXPECT_NEAR(Pos("Paddle").x, -3 + 2 * 2.0f, 1e-3f) << "not held back by what it pushes";
     EXPECT_NEAR(Pos("Paddle").y, 0.5f, 1e-6f) << "nor by the ground it stands in";
@@ -176,9 +178,10 @@ TEST_F(RigidbodyTest, AKinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
 TEST_F(RigidbodyTest, ACrateRidesOnAMovingKinematicPlatform) {
     ComponentRegistry::Global().Register<Mover>("TestMover");
     // Only a platform that moves with a velocity, not by jumps, carries what lies on it.
-    Load({Box("Platform", {0, 0, 0}, {4, 0.2f, 4},
-              R"(, {"type": "Rigidbody", "isKinematic": true}, {"type": "TestMover", "velocity": [1, 0, 0]})"),
-          Box("Crate", {0, 0.6f, 0}, {1, 1, 1}, R"(, {"type": "Rigidbody"})")});
+    Load(
+        {Box("Platform", {0, 0, 0}, {4, 0.2f, 4},
+             R"(, {"type": "Rigidbody", "isKinematic": true}, {"type": "TestMover", "velocity": [1, 0, 0]})"),
+         Box("Crate", {0, 0.6f, 0}, {1, 1, 1}, R"(, {"type": "Rigidbody"})")});
     h.Step(90);
     EXPECT_NEAR(Pos("Platform").x, 1.5f, 1e-3f);
     EXPECT_GT(Pos("Crate").x, 1.2f) << "carried most of the way";
@@ -190,7 +193,8 @@ TEST_F(RigidbodyTest, AFrozenBodyNeverTurns) {
     for (bool frozen : {true, false}) {
         SCOPED_TRACE(frozen);
         Harness local;
-        std::string more = std::string(R"(, {"type": "Rigidbody", "freezeRotation": )") + (frozen ? "true" : "false") + "}";
+        std::string more =
+            std::string(R"(, {"type": "Rigidbody", "freezeRotation": )") + (frozen ? "true" : "false") + "}";
         local.LoadSceneJson(Scene({GROUND, Box("Crate", {0, 2, 0}, {1, 1, 1}, more, {30, 0, 20})}));
         Transform& t = local.Find("Crate").GetTransform();
         const Quat start = t.Rotation();
@@ -248,7 +252,8 @@ TEST_F(RigidbodyTest, AReleasedBrickFliesAheadAndLiesWhereItFalls) {
 }
 
 TEST_F(RigidbodyTest, APieceHangsUntilItIsGivenGravityThenFallsAway) {
-    Load({Box("Piece", {0, 1, 0}, {1, 0.2f, 1}, R"(, {"type": "Rigidbody", "isKinematic": true, "useGravity": false})")});
+    Load({Box("Piece", {0, 1, 0}, {1, 0.2f, 1},
+              R"(, {"type": "Rigidbody", "isKinematic": true, "useGravity": false})")});
     h.Step(21);  // 0.35 s
     EXPECT_EQ(Pos("Piece"), (Vec3{0, 1, 0}));
     Body("Piece").useGravity = true;
@@ -264,7 +269,8 @@ TEST_F(RigidbodyTest, VelocityAndDragFromTheSceneFile) {
         SCOPED_TRACE(drag);
         Harness local;
         char more[160];
-        std::snprintf(more, sizeof more, R"(, {"type": "Rigidbody", "useGravity": false, "velocity": [0, 0, 5], "drag": %g})",
+        std::snprintf(more, sizeof more,
+                      R"(, {"type": "Rigidbody", "useGravity": false, "velocity": [0, 0, 5], "drag": %g})",
                       drag);
         local.LoadSceneJson(Scene({Box("Puck", {0, 0, 0}, {1, 1, 1}, more)}));
         auto& steps = local.GetEngine().AddSystem(std::make_unique<StepCounter>());

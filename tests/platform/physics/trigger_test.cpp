@@ -13,9 +13,9 @@ const std::string FLOOR = Box("Floor", {0, -0.5f, 10}, {10, 1, 40});
 /// A trigger box with a recorder of its own.
 std::string Trigger(const std::string& name, Vec3 position, Vec3 size, const std::string& extra = "",
                     Vec3 rotation = {}) {
-    return R"({"name": ")" + name + R"(", "position": )" + Vec(position) + R"(, "rotation": )" + Vec(rotation) +
-           R"(, "components": [{"type": "BoxCollider", "isTrigger": true, "size": )" + Vec(size) + extra +
-           R"(}, {"type": "TestRecorder"}]})";
+    return R"({"name": ")" + name + R"(", "position": )" + Vec(position) + R"(, "rotation": )" +
+           Vec(rotation) + R"(, "components": [{"type": "BoxCollider", "isTrigger": true, "size": )" +
+           Vec(size) + extra + R"(}, {"type": "TestRecorder"}]})";
 }
 
 class TriggerTest : public ::testing::Test {
@@ -29,7 +29,8 @@ protected:
 
 TEST_F(TriggerTest, PassingThroughTriggersGivesOneEntryPerPairToBothObjects) {
     Load({FLOOR, Runner({0, 0.1f, 0}, RUN), Trigger("PickUp", {0, 0.5f, 3}, {1, 1, 1}),
-          Trigger("diamond", {0, 1.5f, 6}, {0.5f, 0.5f, 0.5f}), Trigger("FinishLine", {0, 1, 9}, {10, 2, 0.2f})});
+          Trigger("diamond", {0, 1.5f, 6}, {0.5f, 0.5f, 0.5f}),
+          Trigger("FinishLine", {0, 1, 9}, {10, 2, 0.2f})});
     h.Step(60 * 4);  // 12 units: through all three and well past them
     ASSERT_GT(h.Find("Runner").GetTransform().Position().z, 10.0f);
     Recorder& runner = Seen("Runner");
@@ -44,7 +45,8 @@ TEST_F(TriggerTest, PassingThroughTriggersGivesOneEntryPerPairToBothObjects) {
 }
 
 TEST_F(TriggerTest, ADisabledTriggerStaysSilentAndEnablingItWhileOverlappingIsANewEntry) {
-    Load({FLOOR, Runner({0, 0.1f, 0}, {0, -3.75f, 0}), Trigger("Zone", {0, 1, 0}, {3, 3, 3}, R"(, "enabled": false)")});
+    Load({FLOOR, Runner({0, 0.1f, 0}, {0, -3.75f, 0}),
+          Trigger("Zone", {0, 1, 0}, {3, 3, 3}, R"(, "enabled": false)")});
     GameObject& zoneObject = h.Find("Zone");
     BoxCollider& zone = *zoneObject.GetComponent<BoxCollider>();
     Recorder& zoneSeen = *zoneObject.GetComponent<Recorder>();
@@ -80,14 +82,15 @@ TEST_F(TriggerTest, ATriggerReportsOnlyWhatABodyOrAControllerCarries) {
     const Case cases[] = {
         {"static box", Box("Other", {0, 1, 0}, {1, 1, 1}), 0},
         {"static trigger", Trigger("Other", {0, 1, 0}, {1, 1, 1}), 0},
-        {"kinematic body", Box("Other", {0, 1, 0}, {1, 1, 1}, R"(, {"type": "Rigidbody", "isKinematic": true})"), 1},
+        {"kinematic body",
+         Box("Other", {0, 1, 0}, {1, 1, 1}, R"(, {"type": "Rigidbody", "isKinematic": true})"), 1},
         {"dynamic body", Box("Other", {0, 3, 0}, {1, 1, 1}, R"(, {"type": "Rigidbody"})"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Harness local;
-        local.LoadSceneJson(Scene({Box("Floor", {0, -0.5f, 0}, {10, 1, 10}), Trigger("Zone", {0, 1, 0}, {2, 2, 2}),
-                                   c.other}));
+        local.LoadSceneJson(Scene(
+            {Box("Floor", {0, -0.5f, 0}, {10, 1, 10}), Trigger("Zone", {0, 1, 0}, {2, 2, 2}), c.other}));
         local.Step(120);  // the dynamic one falls through the zone onto the floor and rests there
         EXPECT_EQ(local.Find("Zone").GetComponent<Recorder>()->Count("Other"), c.entries);
     }
@@ -97,7 +100,8 @@ TEST_F(TriggerTest, OverlappingBoundingBoxesAloneAreNoEntry) {
     // A cube turned 45 degrees about y reaches only 0.5 along its diagonals, where its bounding box
     // reaches 1.0. The runner waits on that diagonal with its capsule inside the bounding box but
     // 0.4 short of the cube.
-    Load({FLOOR, Runner({-0.99f, 0.1f, -0.99f}, {0, -3.75f, 0}), Trigger("Gem", {0, 1, 0}, {1, 1, 1}, "", {0, 45, 0})});
+    Load({FLOOR, Runner({-0.99f, 0.1f, -0.99f}, {0, -3.75f, 0}),
+          Trigger("Gem", {0, 1, 0}, {1, 1, 1}, "", {0, 45, 0})});
     h.Step(30);
     EXPECT_TRUE(Seen("Runner").entered.empty());
     EXPECT_TRUE(Seen("Gem").entered.empty());
@@ -114,21 +118,24 @@ TEST_F(TriggerTest, OverlappingBoundingBoxesAloneAreNoEntry) {
 
 TEST_F(TriggerTest, TheTouchingPartOfABodyIsTheColliderReported) {
     // A falling body whose leg, a collider below it without a body of its own, passes the zone.
-    Load({Box("Floor", {0, -0.5f, 0}, {10, 1, 10}), Trigger("Zone", {2, 1.5f, 0}, {1, 1, 1}),
-          R"({"name": "Body", "position": [0, 4, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}],
+    Load(
+        {Box("Floor", {0, -0.5f, 0}, {10, 1, 10}), Trigger("Zone", {2, 1.5f, 0}, {1, 1, 1}),
+         R"({"name": "Body", "position": [0, 4, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}],
               "children": [{"name": "Leg", "position": [2, 0, 0], "components": [{"type": "BoxCollider"}]}]})"});
     h.Step(120);
     EXPECT_EQ(Seen("Zone").entered, (std::vector<std::string>{"Leg"}));
 }
 
 TEST_F(TriggerTest, ATriggerRidingOnABodyMeetsStaticsButNotItsOwnBody) {
-    Load({Box("Floor", {0, -0.5f, 0}, {10, 1, 10}), Box("Post", {0, 1.5f, 0}, {0.2f, 0.2f, 0.2f}),
-          R"({"name": "Body", "position": [0, 4, 0], "components": [{"type": "BoxCollider", "size": [1, 0.2, 1]},
+    Load(
+        {Box("Floor", {0, -0.5f, 0}, {10, 1, 10}), Box("Post", {0, 1.5f, 0}, {0.2f, 0.2f, 0.2f}),
+         R"({"name": "Body", "position": [0, 4, 0], "components": [{"type": "BoxCollider", "size": [1, 0.2, 1]},
                 {"type": "Rigidbody"}],
               "children": [)" +
-              Trigger("Sensor", {0, -0.5f, 0}, {1, 1, 1}) + "]}"});
+             Trigger("Sensor", {0, -0.5f, 0}, {1, 1, 1}) + "]}"});
     h.Step(120);
-    EXPECT_EQ(Seen("Sensor").entered, (std::vector<std::string>{"Post"})) << "not the body's own box, nor twice";
+    EXPECT_EQ(Seen("Sensor").entered, (std::vector<std::string>{"Post"}))
+        << "not the body's own box, nor twice";
 }
 
 TEST_F(TriggerTest, ATriggerTheRunnerCarriesIgnoresTheRunnersOwnCapsule) {
@@ -136,36 +143,45 @@ TEST_F(TriggerTest, ATriggerTheRunnerCarriesIgnoresTheRunnersOwnCapsule) {
         const char* where;
         std::string runner;
     };
-    const std::string walker = R"({"type": "TestWalker", "velocity": [0, -3.75, 3]}, {"type": "TestRecorder"})";
+    const std::string walker =
+        R"({"type": "TestWalker", "velocity": [0, -3.75, 3]}, {"type": "TestRecorder"})";
     const Case cases[] = {
-        {"on the runner", R"({"name": "Runner", "position": [0, 0.1, 0], "components": [
-            {"type": "CharacterController", "center": [0, 1, 0]}, )" + walker +
-                              R"(, {"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [2, 2, 2]}]})"},
+        {"on the runner",
+         R"({"name": "Runner", "position": [0, 0.1, 0], "components": [
+            {"type": "CharacterController", "center": [0, 1, 0]}, )" +
+             walker +
+             R"(, {"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [2, 2, 2]}]})"},
         {"below the runner", R"({"name": "Runner", "position": [0, 0.1, 0], "components": [
-            {"type": "CharacterController", "center": [0, 1, 0]}, )" + walker +
-                                 R"(], "children": [)" + Trigger("Magnet", {0, 1, 0.5f}, {2, 2, 2}) + "]}"},
+            {"type": "CharacterController", "center": [0, 1, 0]}, )" +
+                                 walker + R"(], "children": [)" + Trigger("Magnet", {0, 1, 0.5f}, {2, 2, 2}) +
+                                 "]}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         Harness local;
-        local.LoadSceneJson(Scene({FLOOR, c.runner, Box("Crate", {0, 0.5f, 6}, {1, 1, 1}, R"(, {"type": "Rigidbody"})")}));
+        local.LoadSceneJson(
+            Scene({FLOOR, c.runner, Box("Crate", {0, 0.5f, 6}, {1, 1, 1}, R"(, {"type": "Rigidbody"})")}));
         local.Step(60);
         Recorder& seen = *local.Find("Runner").GetComponent<Recorder>();
         EXPECT_EQ(seen.Count("Runner") + seen.Count("Magnet"), 0);
         // It still reports others: the crate ahead, a body, comes into it.
         local.Step(60);
         EXPECT_GE(local.Find("Runner").GetComponent<Recorder>()->Count("Crate") +
-                      (local.GetEngine().Find("Magnet") ? local.Find("Magnet").GetComponent<Recorder>()->Count("Crate") : 0),
+                      (local.GetEngine().Find("Magnet")
+                           ? local.Find("Magnet").GetComponent<Recorder>()->Count("Crate")
+                           : 0),
                   1);
     }
 }
 
 TEST_F(TriggerTest, AHandlerThatSwitchesATriggerOffSilencesItsOtherPairsOfTheStep) {
     // The runner carries a solid box as well as its capsule: both enter the pick-up in one step.
-    Load({FLOOR,
-          Runner({0, 0.1f, 0}, RUN,
-                 R"(, {"type": "Rigidbody", "isKinematic": true}, {"type": "BoxCollider", "center": [0, 1, 0], "size": [1, 2, 1]})"),
-          Trigger("PickUp", {0, 0.5f, 3}, {1, 1, 1})});
+    Load(
+        {FLOOR,
+         Runner(
+             {0, 0.1f, 0}, RUN,
+             R"(, {"type": "Rigidbody", "isKinematic": true}, {"type": "BoxCollider", "center": [0, 1, 0], "size": [1, 2, 1]})"),
+         Trigger("PickUp", {0, 0.5f, 3}, {1, 1, 1})});
     Seen("Runner").disableOtherOnEnter = true;
     h.Step(90);
     EXPECT_EQ(Seen("Runner").Count("PickUp"), 1);
@@ -200,8 +216,9 @@ TEST_F(TriggerTest, EntriesArriveAfterTheStepAndBeforeTheFramesUpdates) {
 TEST_F(TriggerTest, ATriggerOnAFallingBodyFallsWithIt) {
     // The body's solid box and a wider trigger on the same object; the zone is beside the body's
     // path, within reach of the trigger only.
-    Load({Trigger("Zone", {1.2f, 0, 0}, {1, 1, 1}),
-          R"({"name": "Body", "position": [0, 4, 0], "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]},
+    Load(
+        {Trigger("Zone", {1.2f, 0, 0}, {1, 1, 1}),
+         R"({"name": "Body", "position": [0, 4, 0], "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]},
               {"type": "BoxCollider", "isTrigger": true, "size": [2, 0.5, 0.5]}, {"type": "Rigidbody"}]})"});
     h.Step(60);
     ASSERT_LT(h.Find("Body").GetTransform().Position().y, -1.0f);

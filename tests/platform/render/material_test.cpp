@@ -10,7 +10,8 @@ namespace {
 TEST(Material, LoadsItsColourAndTextureFromAResourceFile) {
     test::Harness h;
     h.AddResource("Textures/Bricks.png", "png bytes are the back end's business");
-    h.AddResource("Material/0.2/Brick3.json", R"({"color": [0.5, 0.25, 1, 0.75], "texture": "Textures/Bricks"})");
+    h.AddResource("Material/0.2/Brick3.json",
+                  R"({"color": [0.5, 0.25, 1, 0.75], "texture": "Textures/Bricks"})");
     h.AddResource("Material/0.2/Character2.json", R"({"color": [0.1, 0.2, 0.3]})");
 
     MaterialPtr brick = Material::Load("Material/0.2/Brick3");
@@ -64,7 +65,8 @@ TEST(Material, AMissingOrMalformedFileGivesNullAndTheReason) {
         {"Material/TwoParts", R"({"color": [1, 0]})", "color: expected [r, g, b] or [r, g, b, a]"},
         {"Material/Bright", R"({"color": [1, 2, 0]})", "color: each part must be a number from 0 to 1"},
         {"Material/Words", R"({"color": ["red", 0, 0]})", "color: each part must be a number from 0 to 1"},
-        {"Material/NumberTexture", R"({"color": [1, 1, 1], "texture": 3})", "texture: expected a resource path"},
+        {"Material/NumberTexture", R"({"color": [1, 1, 1], "texture": 3})",
+         "texture: expected a resource path"},
         {"Material/LostTexture", R"({"color": [1, 1, 1], "texture": "Textures/Gone"})",
          "texture: no PNG named 'Textures/Gone'"},
         {"Material/Typo", R"({"colour": [1, 1, 1]})", "unknown key 'colour'"},

@@ -33,7 +33,9 @@ protected:
         h_.LoadSceneJson(PICKUP_SCENE);
     }
     MeshRenderer& Model() { return *h_.Find("PickUp/Model").GetComponent<MeshRenderer>(); }
-    SkinnedMeshRenderer& Head() { return *h_.Find("Runner/Stickman_heads").GetComponent<SkinnedMeshRenderer>(); }
+    SkinnedMeshRenderer& Head() {
+        return *h_.Find("Runner/Stickman_heads").GetComponent<SkinnedMeshRenderer>();
+    }
 };
 
 TEST_F(Renderers, ASceneIsDrawnWithItsMeshesMaterialsAndPoses) {
@@ -63,7 +65,8 @@ TEST_F(Renderers, AHiddenRendererIsNotDrawnAndShowsAgainWhenShown) {
     const Case cases[] = {
         {"renderer disabled", [](MeshRenderer& r, bool v) { r.SetEnabled(v); }},
         {"object inactive", [](MeshRenderer& r, bool v) { r.GetGameObject().SetActive(v); }},
-        {"parent inactive", [](MeshRenderer& r, bool v) { r.GetTransform().Parent()->GetGameObject().SetActive(v); }},
+        {"parent inactive",
+         [](MeshRenderer& r, bool v) { r.GetTransform().Parent()->GetGameObject().SetActive(v); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);

@@ -62,14 +62,17 @@ TEST_F(SceneLimitsTest, NumbersBeyondTheirTypeAreOneLineNotAnAbort) {
     ExpectRefused(R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})", "Bad.json: not valid JSON");
     ExpectRefused(R"({"objects": [{"name": "A", "position": [1e300, 0, 0]}]})",
                   "Bad.json: A: position: expected an array of 3 numbers");
-    ExpectRefused(R"({"objects": [{"name": "A", "components": [{"type": "TestNumbers", "count": 4294967296}]}]})",
-                  "Bad.json: A: TestNumbers.count: expected a whole number");
-    ExpectRefused(R"({"objects": [{"name": "A", "components": [{"type": "TestNumbers", "count": 18446744073709551615}]}]})",
-                  "Bad.json: A: TestNumbers.count: expected a whole number");
+    ExpectRefused(
+        R"({"objects": [{"name": "A", "components": [{"type": "TestNumbers", "count": 4294967296}]}]})",
+        "Bad.json: A: TestNumbers.count: expected a whole number");
+    ExpectRefused(
+        R"({"objects": [{"name": "A", "components": [{"type": "TestNumbers", "count": 18446744073709551615}]}]})",
+        "Bad.json: A: TestNumbers.count: expected a whole number");
     ExpectRefused(R"({"objects": [{"name": "A", "components": [{"type": "TestNumbers", "speed": -1e39}]}]})",
                   "Bad.json: A: TestNumbers.speed: expected a number");
-    ExpectRefused(R"({"objects": [{"name": "A", "components": [{"type": "TestNumbers", "counts": [1, -3000000000]}]}]})",
-                  "Bad.json: A: TestNumbers.counts: expected an array of whole numbers");
+    ExpectRefused(
+        R"({"objects": [{"name": "A", "components": [{"type": "TestNumbers", "counts": [1, -3000000000]}]}]})",
+        "Bad.json: A: TestNumbers.counts: expected an array of whole numbers");
 
     h.LoadSceneJson(R"({"objects": [{"name": "A", "components": [
         {"type": "TestNumbers", "count": -2147483648, "speed": 3.4e38, "counts": [2147483647]}]}]})");
@@ -85,9 +88,11 @@ TEST_F(SceneLimitsTest, NestingPastTheLimitIsRefusedWithoutOverflowingTheStack) 
 
     // Prefab levels count towards the same depth.
     h.AddResource("Prefabs/Deep.json", Nested(40));
-    ExpectRefused(R"({"objects": [)" + Nested(30).replace(Nested(30).find(R"({"name": "Leaf"})"), 16,
-                                                           R"({"prefab": "Prefabs/Deep"})") + "]}",
-                  "nest deeper than 64");
+    ExpectRefused(
+        R"({"objects": [)" +
+            Nested(30).replace(Nested(30).find(R"({"name": "Leaf"})"), 16, R"({"prefab": "Prefabs/Deep"})") +
+            "]}",
+        "nest deeper than 64");
 
     h.LoadSceneJson(R"({"objects": [)" + Nested(scene::MAX_DEPTH - 1) + "]}", "Deepest");
     EXPECT_EQ(h.GetEngine().ObjectCount(), size_t(scene::MAX_DEPTH));
@@ -138,8 +143,8 @@ TEST_F(SceneLimitsTest, ManyRootsLoadUnloadAndAreRefusedInLinearTime) {
         targets += std::string(i ? "," : "") + "\"R" + std::to_string(i) + "\"";
         named += R"(,{"name": "R)" + std::to_string(i) + R"("})";
     }
-    h.LoadSceneJson(R"({"objects": [{"name": "A", "components": [{"type": "TestNumbers", "targets": [)" + targets +
-                    "]}]}" + named + "]}",
+    h.LoadSceneJson(R"({"objects": [{"name": "A", "components": [{"type": "TestNumbers", "targets": [)" +
+                        targets + "]}]}" + named + "]}",
                     "Named");
     auto* a = h.Find("A").GetComponent<Numbers>();
     ASSERT_EQ(a->targets.size(), 50'000u);

@@ -148,16 +148,20 @@ TEST(ImageTest, FillMethodsAndTextAlignmentsByName) {
     EXPECT_EQ(o.AddComponent<Image>().GetFillMethod(), FillMethod::Horizontal);
     EXPECT_EQ(o.AddComponent<Text>().Alignment(), TextAnchor::MiddleCenter);
 
-    const std::pair<const char*, FillMethod> fills[] = {
-        {"horizontal", FillMethod::Horizontal}, {"vertical", FillMethod::Vertical}, {"radial", FillMethod::Radial}};
-    const std::pair<const char*, TextAnchor> anchors[] = {
-        {"UpperLeft", TextAnchor::UpperLeft},     {"MiddleRight", TextAnchor::MiddleRight},
-        {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight},
-        {"MiddleCenter", TextAnchor::MiddleCenter}};
+    const std::pair<const char*, FillMethod> fills[] = {{"horizontal", FillMethod::Horizontal},
+                                                        {"vertical", FillMethod::Vertical},
+                                                        {"radial", FillMethod::Radial}};
+    const std::pair<const char*, TextAnchor> anchors[] = {{"UpperLeft", TextAnchor::UpperLeft},
+                                                          {"MiddleRight", TextAnchor::MiddleRight},
+                                                          {"LowerCenter", TextAnchor::LowerCenter},
+                                                          {"LowerRight", TextAnchor::LowerRight},
+                                                          {"MiddleCenter", TextAnchor::MiddleCenter}};
     for (auto [fill, method] : fills)
         for (auto [anchor, alignment] : anchors) {
-            h.LoadSceneJson(std::string(R"({"objects": [{"name": "O", "components": [{"type": "Image", "fillMethod": ")") +
-                            fill + R"("}, {"type": "Text", "alignment": ")" + anchor + R"("}]}]})");
+            h.LoadSceneJson(
+                std::string(
+                    R"({"objects": [{"name": "O", "components": [{"type": "Image", "fillMethod": ")") +
+                fill + R"("}, {"type": "Text", "alignment": ")" + anchor + R"("}]}]})");
             GameObject& loaded = h.Find("O");
             EXPECT_EQ(loaded.GetComponent<Image>()->GetFillMethod(), method) << fill;
             EXPECT_EQ(loaded.GetComponent<Text>()->Alignment(), alignment) << anchor;
@@ -167,9 +171,11 @@ TEST(ImageTest, FillMethodsAndTextAlignmentsByName) {
     test::LogCapture log;
     test::TempDir dir;
     std::string error;
-    std::ofstream(dir.Path() / "Bad.json") << R"({"objects": [{"name": "O", "components": [{"type": "Text", "alignment": "middlecenter"}]}]})";
+    std::ofstream(dir.Path() / "Bad.json")
+        << R"({"objects": [{"name": "O", "components": [{"type": "Text", "alignment": "middlecenter"}]}]})";
     EXPECT_FALSE(h.GetEngine().LoadSceneFile(dir.Path() / "Bad.json", "Bad", &error));
-    EXPECT_NE(error.find("O: Text.alignment: 'middlecenter' is not one of 'UpperLeft', "), std::string::npos) << error;
+    EXPECT_NE(error.find("O: Text.alignment: 'middlecenter' is not one of 'UpperLeft', "), std::string::npos)
+        << error;
     EXPECT_NE(error.find(" or 'LowerRight'"), std::string::npos) << error;
 }
 

@@ -83,7 +83,8 @@ TEST(CanvasTest, TheTreeKeepsInsideTheSafeArea) {
     Vec2 size = h.Find("UI").GetComponent<Canvas>()->Size();
     EXPECT_NEAR(size.x, w - 40, 0.01f);
     EXPECT_NEAR(size.y, hh - 180, 0.01f);
-    ExpectRect(UiScreenRect(h.Find("UI/Title")), {10 + (w - 40) / 2 - 300, hh - 120 - 250, 600, 200}, "title");
+    ExpectRect(UiScreenRect(h.Find("UI/Title")), {10 + (w - 40) / 2 - 300, hh - 120 - 250, 600, 200},
+               "title");
     ExpectRect(UiScreenRect(h.Find("UI/Row")), {10 + 50, 60 + 40, w - 40 - 100, 150}, "row");
     EXPECT_EQ(UiRaycast(h.GetEngine(), {540, 60 + 40 + 75}), h.Find("UI/Row").GetComponent<Graphic>());
     EXPECT_EQ(UiRaycast(h.GetEngine(), {540, 50}), nullptr) << "the row is no longer under the home bar";

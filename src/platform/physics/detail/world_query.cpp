@@ -55,8 +55,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Entry* e = query.Resolve(r.m_collisionObject, child);
         if (!e) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hits.push_back({e, r.m_hitFraction, n.length2() > 0 ? n.normalized() : n});
         m_collisionObject = r.m_collisionObject;
         // Closest only: later candidates need only be tested up to this one.
@@ -80,7 +81,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         if (cp.getDistance() >= 0) return 0;
         const bool selfFirst = w0->getCollisionObject() == &self;
         const btCollisionObjectWrapper* other = selfFirst ? w1 : w0;
-        if (Entry* e = query.Resolve(other->getCollisionObject(), selfFirst ? index1 : index0)) found.push_back(e);
+        if (Entry* e = query.Resolve(other->getCollisionObject(), selfFirst ? index1 : index0))
+            found.push_back(e);
         return 0;
     }
 
@@ -90,8 +92,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 };
 
 /// The hits of a ray, nearest first; ties (one surface of two colliders) by arrival.
-std::vector<RayHit> CastRay(WorldImpl& w, Vec3 origin, Vec3 direction, float maxDistance, const QueryFilter& filter,
-                            bool all, float& length, Vec3& along) {
+std::vector<RayHit> CastRay(WorldImpl& w, Vec3 origin, Vec3 direction, float maxDistance,
+                            const QueryFilter& filter, bool all, float& length, Vec3& along) {
     w.Sync();
     along = direction.Normalized();
     length = std::min(maxDistance, FARTHEST);
@@ -118,7 +120,8 @@ RaycastHit ToHit(const RayHit& h, Vec3 origin, Vec3 along, float length) {
 }  // namespace
 }  // namespace detail
 
-bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, QueryFilter filter) {
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
+                           QueryFilter filter) {
     float length;
     Vec3 along;
     auto hits = detail::CastRay(*impl_, origin, direction, maxDistance, filter, false, length, along);
@@ -127,7 +130,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, QueryFilter filter) {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 QueryFilter filter) {
     float length;
     Vec3 along;
     std::vector<RaycastHit> out;
@@ -136,7 +140,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
     return out;
 }
 
-std::vector<Ref<Collider>> PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, QueryFilter filter) {
+std::vector<Ref<Collider>> PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
+                                                    QueryFilter filter) {
     detail::WorldImpl& w = *impl_;
     w.Sync();
     auto shape = detail::MakeBox(halfExtents);
