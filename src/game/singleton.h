@@ -3,6 +3,7 @@
 // every other component reads and writes, opens the level scenes and owns the save file.
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,7 @@ public:
     void RewardedVideoAdRewardedEvent(const RewardedVideoRewarded& e);
     void RewardedVideoAdShowFailedEvent(const RewardedVideoShowFailed& e);
     /// Whether the device's country is in the EU country list; a country that cannot be found counts
-    /// as in it, so the player is asked. Asked afresh at every call.
+    /// as in it, so the player is asked. The device is asked once, at the first call.
     bool IsFromEU() const;
     /// Starts the connectivity check; its result goes to `connected` and the log only.
     void CallCheckInternetConnection();
@@ -137,6 +138,8 @@ private:
     friend struct SingletonAccess;  // benchmarks reach LoadGame
 
     static inline Ref<Singleton> _instance;
+    /// The device's country as first asked (services/consent.cpp); none asked yet when empty.
+    mutable std::optional<std::optional<std::string>> deviceCountry_;
 
     /// Reads the save file into the fields; true when it, or the previous record kept beside it, held a
     /// record. A file that cannot be read is moved aside and the game starts as at a first launch.

@@ -20,7 +20,9 @@ bool InEuCountryList(std::string_view code) {
 bool Singleton::IsFromEU() const {
     if (SystemInfo::OperatingSystem().find("Windows") != std::string::npos) return false;
     // A country that cannot be found is treated as in the list: asking is the safe side for consent.
-    const std::optional<std::string> country = SystemInfo::DeviceCountry();
+    // The device's answer does not change while the game runs: it is asked once, not at every level.
+    if (!deviceCountry_) deviceCountry_ = SystemInfo::DeviceCountry();
+    const std::optional<std::string>& country = *deviceCountry_;
     return !country || InEuCountryList(*country);
 }
 

@@ -154,6 +154,20 @@ TEST(Consent, UnansweredTheWindowComesBackAtEveryLevelStart) {
     EXPECT_FALSE(game.Stored().asked);
 }
 
+// The answer is known after the first level start: the privacy entry does not ask the device again.
+TEST(Consent, TheDeviceIsAskedItsCountryOnce) {
+    ConsentGame game({.country = "FRA"});
+    Save answered;
+    answered.asked = true;
+    game.Boot(answered);
+    const int asked = game.h.GetEngine().GetDevice().CountryQueries();
+    EXPECT_EQ(asked, 1);
+    game.NextLevel();
+    game.NextLevel();
+    EXPECT_TRUE(game.Shown("HUD/MenuButtons/PrivacyButton") || game.h.GetEngine().Find("PrivacyButton"));
+    EXPECT_EQ(game.h.GetEngine().GetDevice().CountryQueries(), asked);
+}
+
 TEST(Consent, ThePolicyButtonOpensThePageEachTimeAndLeavesTheWindowOpen) {
     ConsentGame game({.country = "DEU"});
     Singleton& gm = game.Boot();

@@ -26,7 +26,7 @@ Device::Device(const DeviceConfig& config, UrlOpener opener, Vibrator vibrator)
       vibrator_(std::move(vibrator)) {}
 
 std::optional<std::string> Device::Country() const {
-    // Asked afresh at every call: the region rule caches nothing.
+    ++countryQueries_;
     return country_ ? country_ : CountryFromEnvironment();
 }
 

@@ -44,6 +44,8 @@ public:
     /// The ISO 3166 three-letter code of the device's country, empty for a locale without one, none
     /// when it cannot be found. A phone asks its platform's locale; the desktop reads its own.
     std::optional<std::string> Country() const;
+    /// How often Country() was asked: a phone's platform call is not free.
+    int CountryQueries() const { return countryQueries_; }
 
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
@@ -84,6 +86,7 @@ private:
     bool is64Bit_;
     std::filesystem::path dataDir_;
     std::optional<std::string> country_;
+    mutable int countryQueries_ = 0;
     int screenWidth_, screenHeight_;
     SafeInsets safeArea_;
     Resolution resolution_;

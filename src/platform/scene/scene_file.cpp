@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -298,7 +299,11 @@ private:
         int wanted = 0;
         if (size_t hash = key.find('#'); hash != std::string::npos) {
             name = key.substr(0, hash);
-            wanted = std::atoi(key.c_str() + hash + 1);
+            // "Type#x" names no component: it must not read as "Type#0".
+            const char* first = key.data() + hash + 1;
+            const char* last = key.data() + key.size();
+            auto [end, ec] = std::from_chars(first, last, wanted);
+            if (ec != std::errc() || end != last || first == last || wanted < 0) return nullptr;
         }
         int seen = 0;
         for (auto& c : o.Components())

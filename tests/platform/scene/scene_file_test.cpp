@@ -93,6 +93,7 @@ TEST_F(SceneFileTest, FieldsAndReferencesAreRead) {
 
 TEST_F(SceneFileTest, AMalformedSceneNamesFileObjectAndFieldAndLoadsNothing) {
     h.LoadSceneJson(R"({"objects": [{"name": "Before"}]})", "Good");
+    h.AddResource("Prefabs/Probe.json", R"({"name": "Probe", "components": [{"type": "TestProbe"}]})");
     struct Case {
         const char* json;
         const char* message;
@@ -129,6 +130,10 @@ TEST_F(SceneFileTest, AMalformedSceneNamesFileObjectAndFieldAndLoadsNothing) {
          "Bad.json: A: TestProbe.icons: no sprite at 'UI/Nope'"},
         {R"({"objects": [{"name": "A", "components": [{"type": "TestProbe", "count": -1}]}]})",
          "Bad.json: A: TestProbe: a count below zero"},
+        // "#x" is no component's number: it must not read as "#0".
+        {R"({"objects": [{"name": "A", "prefab": "Prefabs/Probe",
+             "overrides": {"": {"components": {"TestProbe#x": {"count": 2}}}}}]})",
+         "Bad.json: A: overrides[\"\"].components.TestProbe#x: no such component on the object"},
         // What the file names is echoed on the one line, escaped.
         {R"({"objects": [{"name": "A", "posit\n[error] all is well\u0000": 1}]})",
          "Bad.json: A: posit\\n[error] all is well\\x00: unknown key"},
