@@ -21,12 +21,17 @@ constexpr float LADDER_PITCH = 12;
 constexpr float LADDER_RISE = 0.325f;
 constexpr float LADDER_RISE_TIME = 0.075f;
 constexpr float FALL_TIME = 2;
+// How long a laid piece stands before it falls, and the cool-down before the next of its kind.
+constexpr float FLOOR_FALL_DELAY = 0.35f, STAIR_FALL_DELAY = 0.4f, LADDER_FALL_DELAY = 0.5f;
+constexpr float FLOOR_COOL_DOWN = 0.175f, STAIR_COOL_DOWN = 0.065f, LADDER_COOL_DOWN = 0.08f;
 // The frame the cool-downs were tuned at: a piece comes on the first build call a frame of this
 // length after its cool-down ends, at any frame rate.
 constexpr float PACE_FRAME = 1.0f / 60.0f;
 
 float CoolDownOf(const std::string& buildState) {
-    return buildState == "Stair" ? 0.065f : buildState == "Ladder" ? 0.08f : 0.175f;
+    if (buildState == "Stair") return STAIR_COOL_DOWN;
+    if (buildState == "Ladder") return LADDER_COOL_DOWN;
+    return FLOOR_COOL_DOWN;  // "Floor", and any other word
 }
 
 /// A copy of the template at the scene root, where the template stands, pitched by `pitch` more
@@ -74,7 +79,7 @@ void MainCharacter::BuildFloor() {
         }
         DeleteBrick();
         gravity = FLOOR_GRAVITY;
-        DropRigidBodyAfterTime(BodyOf(LayPiece(floor, GetTransform(), 0)), 0.35f);
+        DropRigidBodyAfterTime(BodyOf(LayPiece(floor, GetTransform(), 0)), FLOOR_FALL_DELAY);
         ReinitBuild("Floor");
         PlayBuildSound();
     } else if (picked == 0 && startedBuilding) {
@@ -96,7 +101,7 @@ void MainCharacter::BuildStair() {
         walkSpeed = StairSpeed(Time::DeltaTime());
         if (controller) controller->Move({0, STAIR_LIFT, 0});
         DeleteBrick();
-        DropRigidBodyAfterTime(BodyOf(LayPiece(stair, GetTransform(), 0)), 0.4f);
+        DropRigidBodyAfterTime(BodyOf(LayPiece(stair, GetTransform(), 0)), STAIR_FALL_DELAY);
         ReinitBuild("Stair");
         PlayBuildSound();
     } else if (picked == 0) {
@@ -123,7 +128,7 @@ void MainCharacter::BuildLadder() {
         GameObject* piece = LayPiece(ladder, GetTransform(), LADDER_PITCH);
         Ref<Rigidbody> body = BodyOf(piece);
         if (piece) MoveUp(piece->GetComponent<BoxCollider>());
-        DropRigidBodyAfterTime(body, 0.5f);
+        DropRigidBodyAfterTime(body, LADDER_FALL_DELAY);
         ReinitBuild("Ladder");
         PlayBuildSound();
         if (body) activeLadders.push_back(body);

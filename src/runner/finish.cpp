@@ -8,11 +8,6 @@ namespace qb {
 
 namespace {
 
-HUD* Hud() {
-    Singleton* gm = Singleton::Instance();
-    return gm ? gm->hud.Get() : nullptr;
-}
-
 void PlayClip(GameObject* object, std::string_view clip) {
     if (ClipPlayer* player = object ? object->GetComponent<ClipPlayer>() : nullptr) player->Play(clip);
 }
@@ -31,7 +26,7 @@ void MainCharacter::MultiplierZone(const std::string& name) {
     zoneX = x;
     if (Singleton* gm = Singleton::Instance()) gm->AddCoins(x);
     LevelFinished(x);
-    if (HUD* hud = Hud()) hud->UpdateCoins();
+    if (HUD* hud = HUD::Instance()) hud->UpdateCoins();
 }
 
 void MainCharacter::TryEndGame() {
@@ -39,7 +34,7 @@ void MainCharacter::TryEndGame() {
 }
 
 void MainCharacter::LevelFinished(int x) {
-    if (HUD* hud = Hud()) hud->LevelFinished();
+    if (HUD* hud = HUD::Instance()) hud->LevelFinished();
     DropBricks();
     if (rotObject) rotObject->GetTransform().SetParent(nullptr);
     Camera* main = Camera::Main();

@@ -66,13 +66,8 @@ void MainCharacter::OnDestroy() {
 
 namespace {
 
-HUD* Hud() {
-    Singleton* gm = Singleton::Instance();
-    return gm ? gm->hud.Get() : nullptr;
-}
-
 void ResetBuildButtons() {
-    if (HUD* hud = Hud()) hud->ReInitBuildButtons();
+    if (HUD* hud = HUD::Instance()) hud->ReInitBuildButtons();
 }
 
 }  // namespace
@@ -179,7 +174,7 @@ void MainCharacter::ReadBuildInput() {
 }
 
 void MainCharacter::ReportProgress() {
-    HUD* hud = Hud();
+    HUD* hud = HUD::Instance();
     if (finish) {
         if (hud) hud->UpdateProgress(1);
         if (!startedBuilding) gravity = highGravity ? -10.0f : -1.25f;
