@@ -1,6 +1,12 @@
 #pragma once
 // The game manager: created with the first scene and kept for the whole run. It holds the game state
 // every other component reads and writes, opens the level scenes and owns the save file.
+//
+// One component, its operations in one file per concern:
+//   game/singleton.cpp          set-up, level opening, save and load, bounds, vibration, brick unlocks
+//   services/ads.cpp            the advertising service's start, loads, placements and its events
+//   services/consent.cpp        the region test (IsFromEU)
+//   services/connectivity.cpp   the connectivity check
 #include <array>
 #include <filesystem>
 #include <optional>
