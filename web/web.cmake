@@ -28,9 +28,8 @@ function(qb_web_warnings target)
 endfunction()
 
 file(GLOB_RECURSE QB_WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
-# What a page has no use for: the desktop's window and browser hand-off, the network client.
-list(FILTER QB_WEB_PLATFORM_SOURCES EXCLUDE REGEX
-  "/app/(desktop_platform|window)\\.cpp$|/sdk/curl_web_client\\.cpp$")
+# What a page has no use for: the desktop's own back ends (CMakeLists.txt names them).
+list(REMOVE_ITEM QB_WEB_PLATFORM_SOURCES ${QB_DESKTOP_ONLY_SOURCES})
 add_library(qb_platform STATIC ${QB_WEB_PLATFORM_SOURCES})
 target_include_directories(qb_platform PUBLIC src)
 target_include_directories(qb_platform SYSTEM PRIVATE /usr/include/stb ${QB_WEB_DEPS}/include/bullet

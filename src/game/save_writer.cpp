@@ -1,10 +1,5 @@
 #include "game/save_writer.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "game/save.h"
 #include "platform/core/log.h"
 #include "platform/device/file_store.h"
@@ -49,11 +44,12 @@ bool SaveWriter::Write(const std::filesystem::path& path, const Save& record) {
         // The data directory is the game's own: removed under a running game, it is made again.
         const std::filesystem::path dir = path.parent_path();
         if (!dir.empty() && !FileStore::Exists(dir)) {
-            if (::mkdir(dir.c_str(), 0755) == 0) {
+            std::string why;
+            if (FileStore::MakeDirectory(dir, why)) {
                 Log::Warning("the data directory " + dir.string() + " was gone; made it again");
                 written = FileStore::Replace(path, bytes, aside, error);
             } else {
-                error += " (cannot make the directory again: " + std::string(std::strerror(errno)) + ")";
+                error += " (" + why + ")";
             }
         }
     }

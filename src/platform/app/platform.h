@@ -32,6 +32,9 @@ struct Platform {
     std::function<void(int)> vibrate;
     /// Keeps the screen from dimming (true) or lets it (false); empty: the screen is left alone.
     std::function<void(bool)> keepScreenOn;
+    /// Writes the game's files to lasting storage after each replacement (a browser keeps them in
+    /// memory); empty: they are on a disk already.
+    std::function<void()> flushStorage;
     /// Systems after the engine's own, in frame order: a window's presentation, a frame source.
     std::vector<std::function<std::unique_ptr<System>(Engine&)>> systems;
 };

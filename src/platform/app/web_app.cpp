@@ -248,6 +248,7 @@ void WebApp::Attach(Platform& platform) {
     platform.openUrl = [](const std::string& url) {
         EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
     };
+    platform.flushStorage = [] { FlushWebStorage(); };
     // The page's script does the asking (web/index.html): a wake lock, the vibration call.
     platform.keepScreenOn = [](bool on) {
         EM_ASM(
@@ -289,10 +290,4 @@ void FlushWebStorage() {
 
 }  // namespace qb
 
-#else
-#include "platform/app/web_app.h"
-
-namespace qb {
-void FlushWebStorage() {}
-}  // namespace qb
 #endif

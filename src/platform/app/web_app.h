@@ -41,7 +41,7 @@ private:
 };
 
 /// Asks for the data directory to be written to the browser's storage; requests made while a write
-/// runs are joined into one more write after it. Does nothing outside a browser.
+/// runs are joined into one more write after it. The page's platform hands it to FileStore.
 void FlushWebStorage();
 
 }  // namespace qb

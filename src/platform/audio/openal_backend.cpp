@@ -1,5 +1,11 @@
 #include "platform/audio/openal_backend.h"
 
+#if !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+#include <cstdlib>
+#include <utility>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -123,11 +129,38 @@ private:
     std::set<std::string> warned_;
 };
 
+#if !defined(__EMSCRIPTEN__)
+void Silent(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// On a machine without a sound device ALSA and OpenAL each print their own complaints to stderr,
+// several lines of them: they are quietened, and the game says it once, in its own log line.
+void QuietSoundLibraries() {
+#if !defined(__EMSCRIPTEN__)
+    static const bool quiet = [] {
+        ::setenv("ALSOFT_LOGLEVEL", "0", 0);  // a level the player set stays
+        // OpenAL opens the same library; it stays loaded, so the handler holds.
+        if (void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+            using Set = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+            if (auto set = reinterpret_cast<Set>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&Silent);
+        }
+        return true;
+    }();
+    (void)quiet;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenOpenAlBackend(const char* deviceName) {
+    QuietSoundLibraries();
     ALCdevice* device = alcOpenDevice(deviceName);
-    if (!device) return nullptr;
+    if (!device) {
+        static bool said = false;
+        if (!std::exchange(said, true))
+            Log::Warning("sound: no sound device to open; the game plays silently");
+        return nullptr;
+    }
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);

@@ -11,6 +11,7 @@
 #include "platform/audio/null_audio_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/ref_copies.h"
+#include "platform/device/file_store.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_system.h"
 #include "platform/scene/scene_file.h"
@@ -52,6 +53,7 @@ Engine::Engine(EngineConfig config)
       documents_(std::make_unique<scene::DocumentCache>()) {
     resourceRoots_.push_back(resourceDir_);
     device_.SetKeepScreenOnHandler(std::move(config.platform.keepScreenOn));
+    if (config.platform.flushStorage) FileStore::SetStorageFlush(std::move(config.platform.flushStorage));
     current = this;
     MakeSystems(config.platform);
 }

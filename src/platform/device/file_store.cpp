@@ -13,11 +13,25 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/app/web_app.h"
-#endif
 
 namespace qb {
+
+namespace {
+
+std::function<void()>& StorageFlush() {
+    static std::function<void()> flush;
+    return flush;
+}
+
+void FlushStorage() {
+    if (const std::function<void()>& flush = StorageFlush()) flush();
+}
+
+}  // namespace
+
+void FileStore::SetStorageFlush(std::function<void()> flush) {
+    StorageFlush() = std::move(flush);
+}
 
 namespace {
 
@@ -258,11 +272,9 @@ bool FileStore::Replace(const std::filesystem::path& path, std::string_view byte
         error = Describe(path, "cannot replace");
         return false;
     }
-#ifdef __EMSCRIPTEN__
     // The browser's files live in memory and it may end a page at any time: every replacement goes
     // to its storage straight away (the whole directory in one transaction: the old or the new record).
-    FlushWebStorage();
-#endif
+    FlushStorage();
     return true;
 }
 
@@ -308,10 +320,14 @@ bool FileStore::Sync(const std::filesystem::path& path, std::string& error) {
     if (!SyncPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, error) ||
         !SyncPath(dir, O_RDONLY | O_DIRECTORY, error))
         return false;
-#ifdef __EMSCRIPTEN__
-    FlushWebStorage();
-#endif
+    FlushStorage();
     return true;
+}
+
+bool FileStore::MakeDirectory(const std::filesystem::path& path, std::string& error) {
+    if (::mkdir(path.c_str(), 0755) == 0) return true;
+    error = "cannot make the directory " + path.string() + ": " + std::strerror(errno);
+    return false;
 }
 
 bool FileStore::Rename(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -4,6 +4,7 @@
 // regular files.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ enum class ReadFault {
 };
 
 struct FileStore {
+    /// Runs after every replacement and sync: a browser keeps its files in memory and must be told to
+    /// write them to lasting storage (set by the page's driver from its platform). Empty: a disk.
+    static void SetStorageFlush(std::function<void()> flush);
+
+    /// Makes one directory (its parent must exist), mode 0755; false with the reason in `error`.
+    static bool MakeDirectory(const std::filesystem::path& path, std::string& error);
     /// True when anything exists at the path.
     static bool Exists(const std::filesystem::path& path);
     /// The whole content of a regular file of at most maxBytes; empty, with the reason in `error` (and its
