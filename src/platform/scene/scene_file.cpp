@@ -558,7 +558,9 @@ bool BuildScene(Engine& engine, const std::filesystem::path& file, std::string& 
     std::string reason;
     std::shared_ptr<const json> root = engine.Documents().Get(file, reason);
     if (!root) {
-        error = name + ": " + (reason.empty() ? "no such scene file" : "not valid JSON (" + reason + ")");
+        // The parser's reason quotes what it last read: one line, and a short one.
+        error = name + ": " +
+                (reason.empty() ? "no such scene file" : "not valid JSON (" + OneLine(reason, 300) + ")");
         return false;
     }
     try {

@@ -152,6 +152,16 @@ TEST_F(SceneFileTest, AMalformedSceneNamesFileObjectAndFieldAndLoadsNothing) {
     }
 }
 
+// The parser's reason quotes what it read last; a file of garbage still gives one short line.
+TEST_F(SceneFileTest, AnInvalidFileIsOneShortLineWhateverItHolds) {
+    std::string garbage = "{\"objects\": [\n" + std::string(3000, '\r') + "x]}";
+    std::string error;
+    EXPECT_FALSE(Load(garbage, error));
+    EXPECT_NE(error.find("not valid JSON"), std::string::npos) << error.substr(0, 200);
+    EXPECT_LE(error.size(), 400u);
+    EXPECT_EQ(error.find_first_of(std::string("\n\r\0", 3)), std::string::npos);
+}
+
 TEST_F(SceneFileTest, ResourceFieldsAreLoadedWithTheScene) {
     h.LoadSceneJson(R"({"objects": [{"name": "A", "components": [
         {"type": "Image", "sprite": "UI/SoundOn"}, {"type": "AudioSource", "clip": "Sounds/coin"},
