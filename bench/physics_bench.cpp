@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "repeated_args.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -242,19 +244,9 @@ public:
 
 int main(int argc, char** argv) {
     // Repeated and interleaved by default, so that both figures see the same machine state.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=10";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    bool given = false;
-    for (int i = 1; i < argc; ++i) given |= std::string(argv[i]).starts_with("--benchmark_repetitions");
-    if (!given) {
-        args.push_back(repetitions.data());
-        args.push_back(interleave.data());
-        args.push_back(aggregates.data());
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    qb::RepeatedArgs args(argc, argv, 10);
+    int count = args.Count();
+    benchmark::Initialize(&count, args.Data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto time = [&](const char* name) {

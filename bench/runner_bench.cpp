@@ -17,6 +17,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "checked_reporter.h"
+#include "repeated_args.h"
 
 #include <algorithm>
 #include <chrono>
@@ -393,19 +394,9 @@ BENCHMARK(BM_ExtraStaticColliders)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrose
 
 int main(int argc, char** argv) {
     // Five repetitions by default, interleaved, so that the ratios compare the same machine state.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    bool given = false;
-    for (int i = 1; i < argc; ++i) given |= std::string(argv[i]).starts_with("--benchmark_repetitions");
-    if (!given) {
-        args.push_back(repetitions.data());
-        args.push_back(interleave.data());
-        args.push_back(aggregates.data());
-    }
+    qb::RepeatedArgs args(argc, argv, 5);
     qb::CheckedReporter reporter;
-    const int status = qb::RunCheckedBenchmarks(static_cast<int>(args.size()), args.data(), reporter);
+    const int status = qb::RunCheckedBenchmarks(args.Count(), args.Data(), reporter);
     struct Growth {
         const char* what;
         std::string base, grown;
