@@ -489,14 +489,6 @@ bool Expect(Line& l, const Verb&) {
     return ParseCondition(l.t, l.at, l.step.condition, l.why) && l.End();
 }
 
-template <K kind>
-bool ExpectObject(Line& l, const Verb& v) {
-    if (l.Count() != 1) return Usage(l, v);
-    l.step.kind = kind;
-    l.step.name = l.Arg(0);
-    return true;
-}
-
 bool ExpectUnchanged(Line& l, const Verb& v) {
     l.step.kind = K::ExpectUnchanged;
     if (l.Count() != 0) return Usage(l, v);
@@ -637,8 +629,8 @@ constexpr Verb VERBS[] = {
     {"wait", "", "a duration", Wait},
     {"remember", "", "nothing", Nothing<K::Remember>},
     {"capture", "", "one name", OneName<K::Capture>},
-    {"expect", "active", "one element", ExpectObject<K::ExpectActive>},
-    {"expect", "inactive", "one element", ExpectObject<K::ExpectInactive>},
+    {"expect", "active", "one element", OneName<K::ExpectActive>},
+    {"expect", "inactive", "one element", OneName<K::ExpectInactive>},
     {"expect", "unchanged", "nothing", ExpectUnchanged},
     {"expect", "saved", "field OP value", ExpectSaved},
     {"expect", "count", "analytics, ad, opened, progression or review [\"NAME\"], or saves, then OP N",

@@ -15,6 +15,7 @@ namespace qb::course {
 namespace {
 
 using nlohmann::json;
+using scenery::Scatter;
 
 constexpr float LANE_HALF = 1.5f;
 constexpr float BANK_DROP = 0.25f;  // how much lower than the track the bank lies
@@ -25,16 +26,6 @@ constexpr float WIDTHS[] = {7, 3.5f, 1.6f};
 json Vec(float a, float b, float c) {
     return json::array({a, b, c});
 }
-
-/// A fixed scatter per level, so every build writes the same scenes.
-struct Scatter {
-    uint32_t state;
-    float Next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
 
 bool Overlaps(const Rect& a, const Rect& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;

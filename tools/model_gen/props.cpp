@@ -51,16 +51,7 @@ inline constexpr Paint ALL[] = {BARK,           BARK_LIGHT,   LEAVES,       LEAV
 }  // namespace prop
 
 using namespace prop;
-
-/// A fixed scatter, so every build writes the same files.
-struct Scatter {
-    uint32_t state;
-    float Next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
+using scenery::Scatter;
 
 /// A rough stone: a box's corners pushed about.
 void Rock(SubMesh& m, const Xf& xf, V3 size, Scatter& s) {

@@ -3,8 +3,19 @@
 // the course compiler (which places them beside the course): each prop's model, the materials its
 // sub-meshes take in order, and the room it needs.
 #include <array>
+#include <cstdint>
 
 namespace qb::scenery {
+
+/// A fixed scatter from a seed, so every build writes the same models and scenes.
+struct Scatter {
+    uint32_t state;
+    float Next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    }
+    float Range(float a, float b) { return a + (b - a) * Next(); }
+};
 
 struct Prop {
     const char* model;                     // resource path
