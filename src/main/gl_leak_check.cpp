@@ -12,10 +12,11 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-// The software rasterizer's thread pool outlives every context, and the leak check, which stops
-// all threads at exit, crashed now and then among them: the sanitizer build rasterizes on the
-// calling thread (unless told otherwise).
+// The software rasterizer's thread pool and the shader cache's writer thread outlive every context,
+// and the leak check, which stops all threads at exit, crashed now and then among them: the
+// sanitizer build rasterizes on the calling thread and keeps no shader cache (unless told otherwise).
 [[maybe_unused]] const int SINGLE_THREADED = setenv("LP_NUM_THREADS", "0", 0);
+[[maybe_unused]] const int NO_SHADER_CACHE = setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 [[maybe_unused]] void* const MESA_DRIVER =
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
 
