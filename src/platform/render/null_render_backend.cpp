@@ -70,6 +70,8 @@ RenderFrame FrameRecord::View(std::vector<DrawItem>& items) const {
 }
 
 const DrawRecord* NullRenderBackend::Drawn(SlotId renderer) const {
+    // A blank record (a renderer that left) has no renderer to find.
+    if (renderer.IsNull()) return nullptr;
     for (const DrawRecord& d : last_.draws)
         if (d.renderer == renderer) return &d;
     return nullptr;

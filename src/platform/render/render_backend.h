@@ -48,7 +48,8 @@ struct EnvironmentView {
 enum class RendererKind { Mesh, SkinnedMesh };
 
 /// One renderer to draw. Built-in meshes are named "Cube", "Quad" and "Capsule", each of unit
-/// size centred on the origin; any other name is a model resource path.
+/// size centred on the origin; any other name is a model resource path. An item without a mesh
+/// (and without a renderer: a renderer that left) draws nothing.
 struct DrawItem {
     SlotId renderer;
     SlotId object;
@@ -93,8 +94,8 @@ struct RenderFrame {
     std::span<const DrawItem> items;
     std::span<const ParticleDraw> particles;
     /// For a back end that keeps a copy of the items: unless `itemsRebuilt`, the items are those of
-    /// the frame before, in the same places, but for the ones at these indices (sorted), which
-    /// changed or are new at the end.
+    /// the frame before, in the same places, but for the ones at these indices (each once, in no
+    /// particular order), which changed or are new at the end.
     bool itemsRebuilt = true;
     std::span<const size_t> changedItems;
 };

@@ -103,14 +103,19 @@ void RenderSystem::Add(Renderer& r) {
     r.renderSlot_ = static_cast<int>(renderers_.size());
     const bool posed =
         r.Kind() == RendererKind::SkinnedMesh || r.mesh.Get().starts_with("Models/Characters/");
+    if (posed) posedSlots_.push_back(renderers_.size());
     renderers_.push_back({&r, 0, {}, posed});
     onTransform_[&r.GetTransform()].push_back(&r);
 }
 
 void RenderSystem::Remove(Renderer& r) {
     if (r.renderSlot_ < 0) return;
-    renderers_[r.renderSlot_].renderer = nullptr;
+    const auto slot = static_cast<size_t>(r.renderSlot_);
+    renderers_[slot].renderer = nullptr;
     ++holes_;
+    vacated_.push_back(slot);
+    if (renderers_[slot].posed)
+        posedSlots_.erase(std::lower_bound(posedSlots_.begin(), posedSlots_.end(), slot));
     r.renderSlot_ = -1;
     if (auto it = onTransform_.find(&r.GetTransform()); it != onTransform_.end()) {
         std::erase(it->second, &r);
@@ -155,14 +160,17 @@ void RenderSystem::Remove(Environment& e) {
 
 void RenderSystem::CloseHoles() {
     size_t w = 0;
+    posedSlots_.clear();
     for (size_t i = 0; i < renderers_.size(); ++i) {
         if (!renderers_[i].renderer) continue;
         if (w != i) renderers_[w] = renderers_[i];
         renderers_[w].renderer->renderSlot_ = static_cast<int>(w);
+        if (renderers_[w].posed) posedSlots_.push_back(w);
         ++w;
     }
     renderers_.resize(w);
     holes_ = 0;
+    vacated_.clear();
     rebuild_ = true;
 }
 
@@ -187,7 +195,15 @@ bool RenderSystem::BuildCamera(CameraView& v) const {
     return true;
 }
 
+void RenderSystem::MarkChanged(size_t slot) {
+    if (changedMark_[slot]) return;
+    changedMark_[slot] = 1;
+    changed_.push_back(slot);
+}
+
 DrawItem RenderSystem::MakeItem(RendererEntry& e) {
+    // A slot whose renderer left draws nothing (no mesh).
+    if (!e.renderer) return {};
     const Transform& t = e.renderer->GetTransform();
     if (t.ChangeCount() != e.seenChange) {
         e.world = WorldMatrix(t);
@@ -204,11 +220,16 @@ DrawItem RenderSystem::MakeItem(RendererEntry& e) {
 }
 
 void RenderSystem::Render() {
-    if (holes_ > 0) CloseHoles();
+    // A renderer leaving blanks its item; only when half the slots are blank are they closed up.
+    if (holes_ > 0 && holes_ * 2 >= renderers_.size()) CloseHoles();
 
     moved_.clear();
     if (changeReader_) engine_.Changes().Read(*changeReader_, moved_);
+    // Last frame's marks go with last frame's list.
+    for (size_t i : changed_)
+        if (i < changedMark_.size()) changedMark_[i] = 0;
     changed_.clear();
+    changedMark_.resize(renderers_.size());
     // When most of the scene moved, one walk over every renderer is cheaper than the look-ups.
     if (moved_.size() * 2 > renderers_.size()) rebuild_ = true;
     const bool rebuilt = rebuild_;
@@ -220,7 +241,7 @@ void RenderSystem::Render() {
         // Renderers that joined since the last frame are at the end.
         for (size_t i = items_.size(); i < renderers_.size(); ++i) {
             items_.push_back(MakeItem(renderers_[i]));
-            changed_.push_back(i);
+            MarkChanged(i);
         }
         for (const Transform* t : moved_) {
             auto it = onTransform_.find(t);
@@ -231,26 +252,28 @@ void RenderSystem::Render() {
                 e.world = WorldMatrix(*t);
                 e.seenChange = t->ChangeCount();
                 items_[static_cast<size_t>(r->renderSlot_)].world = e.world;
-                changed_.push_back(static_cast<size_t>(r->renderSlot_));
+                MarkChanged(static_cast<size_t>(r->renderSlot_));
             }
+        }
+        for (size_t slot : vacated_) {
+            items_[slot] = {};
+            MarkChanged(slot);
         }
         for (Renderer* r : edited_) {
             items_[static_cast<size_t>(r->renderSlot_)] =
                 MakeItem(renderers_[static_cast<size_t>(r->renderSlot_)]);
-            changed_.push_back(static_cast<size_t>(r->renderSlot_));
+            MarkChanged(static_cast<size_t>(r->renderSlot_));
         }
-        std::sort(changed_.begin(), changed_.end());
-        changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
     }
     edited_.clear();
+    vacated_.clear();
 
     // Posed items move every frame without their transforms: each is drawn anew with this frame's
     // pose. The poses are all in place before the pointers are taken, so none moves under the back end.
     poses_.clear();
     posedItems_.clear();
-    for (size_t i = 0; i < renderers_.size(); ++i) {
+    for (size_t i : posedSlots_) {
         RendererEntry& e = renderers_[i];
-        if (!e.posed || !e.renderer) continue;
         // Left from the last frame, the pointer would name a pose that is gone.
         items_[i].pose = nullptr;
         if (const Animator* a = e.renderer->GetGameObject().GetComponentInParent<Animator>()) {
@@ -260,9 +283,7 @@ void RenderSystem::Render() {
     }
     for (size_t k = 0; k < posedItems_.size(); ++k) items_[posedItems_[k]].pose = &poses_[k];
     if (!rebuilt && !posedItems_.empty()) {
-        changed_.insert(changed_.end(), posedItems_.begin(), posedItems_.end());
-        std::sort(changed_.begin(), changed_.end());
-        changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+        for (size_t i : posedItems_) MarkChanged(i);
     }
 
     particles_.clear();

@@ -80,7 +80,9 @@ private:
     friend class Environment;
 
     struct RendererEntry {
-        Renderer* renderer;  // null for a renderer that left; the slot is closed at the next frame
+        // Null for a renderer that left: its item is blank until the slots are closed up, once
+        // half of them are empty (closing renumbers every item, so the back end copies them all).
+        Renderer* renderer;
         uint64_t seenChange = 0;
         Mat4 world;
         // Posed by the animator above it: a skinned mesh, or a character's model (a crown worn on a
@@ -126,12 +128,16 @@ private:
     std::vector<DrawItem> items_;
     std::vector<AnimatorPose> poses_;  // of the posed items, in order
     std::vector<size_t> posedItems_;
-    bool rebuild_ = true;  // every item is made again at the next frame (a renderer left)
+    std::vector<size_t> posedSlots_;  // of the renderers that are posed, sorted
+    std::vector<size_t> vacated_;     // slots whose renderer left since the last frame
+    bool rebuild_ = true;             // every item is made again at the next frame (slots closed up)
     std::optional<ChangeJournal::Reader> changeReader_;
     std::unordered_map<const Transform*, std::vector<Renderer*>> onTransform_;
     std::vector<Renderer*> edited_;
     std::vector<Transform*> moved_;
-    std::vector<size_t> changed_;
+    std::vector<size_t> changed_;       // each once, in the order found
+    std::vector<uint8_t> changedMark_;  // by slot: listed in changed_
+    void MarkChanged(size_t slot);
     DrawItem MakeItem(RendererEntry& e);
 
     // Reused every frame.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
@@ -95,6 +98,51 @@ TEST_F(Renderers, ADestroyedRendererLeavesTheFrame) {
     EXPECT_EQ(rec_.Drawn(head), nullptr);
     EXPECT_TRUE(Frame().draws.empty());
     EXPECT_EQ(RenderSystem::Of(h_.GetEngine()).RendererCount(), 0u);
+}
+
+TEST_F(Renderers, RenderersLeavingBetweenOthersKeepEveryOtherDrawnWhereItIs) {
+    // Six bricks in a row; those that leave leave blank slots until half are blank.
+    std::vector<GameObject*> bricks;
+    for (int i = 0; i < 6; ++i) {
+        GameObject& o = h_.GetEngine().CreateObject("Brick" + std::to_string(i));
+        o.GetTransform().SetPosition({static_cast<float>(i), 0, 0});
+        o.AddComponent<MeshRenderer>().mesh = "Cube";
+        bricks.push_back(&o);
+    }
+    auto drawnAt = [&](int i) -> std::optional<float> {
+        const DrawRecord* d = Drawn(*bricks[i]->GetComponent<MeshRenderer>());
+        return d ? std::optional<float>(d->Position().x) : std::nullopt;
+    };
+    h_.Step();
+    const SlotId gone = bricks[2]->GetComponent<MeshRenderer>()->Id();
+    Destroy(*bricks[2]);
+    bricks[5]->GetTransform().SetPosition({9, 0, 0});
+    h_.Step();
+    EXPECT_EQ(rec_.Drawn(gone), nullptr);
+    EXPECT_EQ(drawnAt(1), 1.0f);
+    EXPECT_EQ(drawnAt(5), 9.0f) << "a move after the blank reaches its own item";
+    bricks[5]->GetTransform().SetPosition({8, 0, 0});
+    h_.Step();
+    EXPECT_EQ(drawnAt(5), 8.0f) << "and so does the next one";
+    EXPECT_EQ(RenderSystem::Of(h_.GetEngine()).RendererCount(), 5u + 2u) << "and the scene's two";
+
+    // A newcomer takes a slot at the end; then enough leave that the blanks are closed up.
+    GameObject& late = h_.GetEngine().CreateObject("Late");
+    late.GetTransform().SetPosition({7, 0, 0});
+    auto& lateRenderer = late.AddComponent<MeshRenderer>();
+    lateRenderer.mesh = "Cube";
+    h_.Step();
+    ASSERT_NE(Drawn(lateRenderer), nullptr);
+    for (int i : {0, 3, 4}) Destroy(*bricks[i]);
+    Destroy(h_.Find("PickUp"));
+    h_.Step();
+    bricks[1]->GetTransform().SetPosition({-1, 0, 0});
+    h_.Step();
+    EXPECT_EQ(drawnAt(1), -1.0f);
+    EXPECT_EQ(drawnAt(5), 8.0f);
+    ASSERT_NE(Drawn(lateRenderer), nullptr);
+    EXPECT_EQ(Drawn(lateRenderer)->Position().x, 7.0f);
+    EXPECT_EQ(Frame().draws.size(), 4u) << "closed up: the two bricks, the late one and the head";
 }
 
 TEST_F(Renderers, MaterialSlotsChangeWhatIsDrawn) {

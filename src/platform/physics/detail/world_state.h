@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_controller.h"
+#include "platform/physics/detail/lean_world.h"
 #include "platform/physics/rigidbody.h"
 
 namespace qb::detail {
@@ -214,7 +215,7 @@ struct WorldImpl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    LeanWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     Vec3 gravity{0, -9.81f, 0};
     uint64_t nextSerial = 1;
