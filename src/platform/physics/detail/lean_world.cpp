@@ -85,7 +85,7 @@ void LeanWorld::addCollisionObject(btCollisionObject* object, int group, int mas
 void LeanWorld::Forget(btCollisionObject& object) {
     const int at = object.getWorldArrayIndex();
     const int last = static_cast<int>(resting_.size()) - 1;
-    btAssert(at >= 0 && at <= last);
+    if (at < 0 || at > last) return;  // not in this world: Bullet's removal looks and finds nothing
     if (!resting_[at]) walked_.erase(std::lower_bound(walked_.begin(), walked_.end(), at));
     if (at != last && !resting_[last]) {
         walked_.pop_back();  // the last place is the greatest
