@@ -140,7 +140,7 @@ bool ReadInput(const json& line, InputFrame& frame, std::string& why) {
 bool ReadHeader(const json& line, RecordingHeader& h, std::string& why) {
     static const std::set<std::string> known = {"replay",    "seed",   "system",    "is64Bit",  "screen",
                                                 "frameTime", "save",   "resources", "overlays", "content",
-                                                "country",   "adFill", "adDelay"};
+                                                "country",   "adFill", "adDelay",   "physics"};
     for (const auto& [key, value] : line.items())
         if (!known.contains(key)) return why = "unknown field \"" + key + "\" in the header", false;
     if (!line.contains("replay")) return why = "not a recording: the header's \"replay\" is missing", false;
@@ -200,6 +200,14 @@ bool ReadHeader(const json& line, RecordingHeader& h, std::string& why) {
         if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= 3600))
             return why = "\"adDelay\" is not a number of seconds from 0 to 3600", false;
         h.adDelay = v.get<float>();
+    }
+    // Recordings from before the field fed Bullet in its original order.
+    h.physics = 1;
+    if (line.contains("physics")) {
+        const json& v = line["physics"];
+        if (!v.is_number_integer() || v.get<int>() < 1 || v.get<int>() > PHYSICS_REVISION)
+            return why = "\"physics\" is not a revision from 1 to " + std::to_string(PHYSICS_REVISION), false;
+        h.physics = v.get<int>();
     }
     return true;
 }
@@ -392,6 +400,7 @@ void RecordingLog::WriteHeader(const RecordingHeader& h) {
     line["country"] = h.country ? json(*h.country) : json(nullptr);
     line["adFill"] = h.adFill ? json(*h.adFill) : json(nullptr);
     line["adDelay"] = h.adDelay ? json(*h.adDelay) : json(nullptr);
+    line["physics"] = h.physics;
     out_ << line.dump() << '\n';
 }
 

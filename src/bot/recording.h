@@ -24,6 +24,9 @@
 namespace qb {
 
 constexpr int RECORDING_VERSION = 1;
+/// How this build feeds Bullet (see PhysicsWorld::KeepOriginalOrder): a recording without it was
+/// made on revision 1.
+constexpr int PHYSICS_REVISION = 2;
 constexpr int HASH_EVERY = 60;
 /// The longest recording a replay plays: an hour of game time.
 constexpr int MAX_RECORDING_FRAMES = 60 * 60 * 60;
@@ -41,6 +44,7 @@ struct RecordingHeader {
     std::optional<std::string> country;    // the device's country ("" for none); none: not recorded
     std::optional<double> adFill;          // --ad-fill as given; none: the settings file's
     std::optional<float> adDelay;          // --ad-delay as given; none: the settings file's
+    int physics = PHYSICS_REVISION;        // how the run fed Bullet (1: in the original order)
 };
 
 struct Recording {

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/device/file_store.h"
 #include "platform/device/scratch_dir.h"
+#include "platform/physics/physics_world.h"
 
 namespace qb {
 
@@ -110,6 +111,7 @@ int RunReplay(const CommonOptions& options, const std::filesystem::path& file) {
     config.device.screenHeight = header.screenHeight;
     config.platform.input = [recording] { return std::make_unique<ReplayInput>(recording); };
     Engine engine(std::move(config));
+    if (header.physics < 2) PhysicsWorld::Of(engine).KeepOriginalOrder();
     content.ApplyOverlays(engine);
     if (header.content) {
         const uint64_t here = ContentHash(engine.ResourceRoots());

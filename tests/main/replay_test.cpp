@@ -65,6 +65,7 @@ TEST_F(RecordedLevel, PlaysBackIdentically) {
     const std::optional<Recording> rec = ReadRecording(File(), error);
     ASSERT_TRUE(rec) << error;
     EXPECT_TRUE(rec->header.save) << "the starting save is kept";
+    EXPECT_EQ(rec->header.physics, PHYSICS_REVISION);
     EXPECT_GT(rec->hashes.size(), 3u);
     EXPECT_FALSE(rec->inputs.empty());
     CommandResult r = Quenbrook("replay '" + File().string() + "'");
@@ -139,6 +140,9 @@ TEST_F(RecordedLevel, RefusesABrokenFileNamingItsLine) {
          "\"content\" is not 16 hex digits"},
         {"bad overlays", [](auto& l) { l[0].replace(l[0].find("\"overlays\":[]"), 13, "\"overlays\":{}"); },
          1, "\"overlays\" is not a list of directories"},
+        {"physics from a later build",
+         [](auto& l) { l[0].replace(l[0].find("\"physics\":2"), 11, "\"physics\":3"); }, 1,
+         "\"physics\" is not a revision from 1 to 2"},
         // Frame numbers an int would wrap, and more frames than a replay plays.
         {"frame past an int", [](auto& l) { l[1] = R"({"f":4294967301,"held":["space"]})"; }, 2,
          "no frame number \"f\" from 1 to 216000"},
@@ -255,6 +259,17 @@ TEST(ReplayContent, KeepsTheCountryAndTheAdOptionsItWasRecordedWith) {
     WriteLines(file, lines);
     CommandResult other = Quenbrook("--country USA replay '" + file.string() + "'");
     EXPECT_EQ(other.exitCode, 1) << other.output;
+}
+
+TEST_F(RecordedLevel, ARecordingFromBeforeThePhysicsRevisionReadsAsTheFirst) {
+    std::vector<std::string> lines = ReadLines(File());
+    nlohmann::json header = nlohmann::json::parse(lines[0]);
+    header.erase("physics");
+    lines[0] = header.dump();
+    std::string error;
+    const std::optional<Recording> rec = ReadRecording(Copy(lines), error);
+    ASSERT_TRUE(rec) << error;
+    EXPECT_EQ(rec->header.physics, 1);
 }
 
 TEST(Base64, RoundTripsEveryTailLength) {

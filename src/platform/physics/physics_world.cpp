@@ -185,6 +185,7 @@ void PhysicsWorld::FixedStep(float dt) {
     w.world.stepSimulation(dt, 0, dt);
     w.WriteBack();
     w.DispatchTriggers();
+    w.BalanceStaticTree();
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -208,6 +209,10 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
         bs->object->setGravity(bs->useGravity ? detail::ToBt(gravity) : btVector3(0, 0, 0));
         if (bs->inWorld && !bs->kinematic) bs->object->activate(true);
     }
+}
+
+void PhysicsWorld::KeepOriginalOrder() {
+    impl_->originalOrder = true;
 }
 
 int PhysicsWorld::ObjectCount() const {
@@ -240,6 +245,7 @@ void PhysicsWorld::Remove(BoxCollider& c) {
         std::erase(cs->body->parts, cs);
         w.MarkShapeDirty(*cs->body);
     }
+    if (cs->body) std::erase(cs->body->triggers, cs);
     w.ForgetOverlaps(cs->serial);
     w.Untrack(*cs);
     WorldAccess::EntryOf(c) = nullptr;
@@ -275,6 +281,12 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     }
     for (auto& cs : w.colliders) {
         if (cs->body != bs) continue;
+        // Its object goes back into Bullet at the rebinding (a static trigger now).
+        if (cs->aside) {
+            cs->aside = false;
+            cs->object.reset();
+            cs->shape.reset();
+        }
         cs->body = nullptr;
         cs->part = false;
         cs->needsBind = true;

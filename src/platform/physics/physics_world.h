@@ -73,6 +73,13 @@ public:
     Vec3 Gravity() const;
     void SetGravity(Vec3 gravity);
 
+    /// Feeds Bullet as builds before this one did, for runs recorded on them: a carried brick's
+    /// triggers stay in the broadphase, whose tree of resting objects is never sorted. Either way
+    /// the game meets the same things; the order in which Bullet pairs and solves loose bodies
+    /// differs, and with it their rounding, so a recording replays only as it was made.
+    /// Before the first step.
+    void KeepOriginalOrder();
+
     /// Number of collision objects in the Bullet world (for tests and diagnostics); a kinematic
     /// body without colliders, which meets nothing, has none.
     int ObjectCount() const;

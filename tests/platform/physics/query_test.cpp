@@ -218,6 +218,29 @@ TEST_F(QueryTest, OverlapBoxFindsWhatItOverlapsAndNothingElse) {
     }
 }
 
+TEST_F(QueryTest, ACourseOfManyStaticsIsFoundWhereverItStandsAfterItsTreeIsSorted) {
+    // Enough at once for the broadphase's tree of resting objects to be sorted anew.
+    std::vector<std::string> course;
+    for (int i = 0; i < 400; ++i)
+        course.push_back(Box("Tile" + std::to_string(i),
+                             {static_cast<float>(i % 20), 0, static_cast<float>(i / 20)},
+                             {0.9f, 0.2f, 0.9f}));
+    Load(course);
+    h.Step(5);
+    for (int i : {0, 19, 137, 250, 399})
+        EXPECT_EQ(First({static_cast<float>(i % 20), 5, static_cast<float>(i / 20)}, {0, -1, 0}, 10),
+                  "Tile" + std::to_string(i));
+    // One joining and one leaving afterwards are seen as the others are.
+    GameObject& late = h.GetEngine().CreateObject("Late");
+    late.GetTransform().SetPosition({30, 0, 0});
+    late.AddComponent<BoxCollider>();
+    h.GetEngine().Destroy(h.Find("Tile137"));
+    h.Step(5);
+    EXPECT_EQ(First({30, 5, 0}, {0, -1, 0}, 10), "Late");
+    EXPECT_EQ(First({137 % 20, 5, 137 / 20}, {0, -1, 0}, 10), "");
+    EXPECT_EQ(world->ObjectCount(), 400);
+}
+
 TEST_F(QueryTest, TheStaticQueriesAskTheRunningEngine) {
     Load(LANE);
     RaycastHit hit;

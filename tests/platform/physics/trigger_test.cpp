@@ -174,6 +174,42 @@ TEST_F(TriggerTest, ATriggerTheRunnerCarriesIgnoresTheRunnersOwnCapsule) {
     }
 }
 
+TEST_F(TriggerTest, ACarriedBrickIsOutOfBulletUntilItIsKnockedOffAndThenMeetsWhatItFallsOn) {
+    // A runner carrying a brick (a kinematic body with a trigger) through a gate.
+    const std::string runner = R"({"name": "Runner", "position": [0, 0.1, 0], "components": [
+        {"type": "CharacterController", "center": [0, 1, 0]},
+        {"type": "TestWalker", "velocity": [0, -3.75, 3]}, {"type": "TestRecorder"}], "children": [
+        {"name": "Brick", "position": [0, 1.2, -0.3], "components": [
+            {"type": "Rigidbody", "isKinematic": true}, {"type": "TestRecorder"},
+            {"type": "BoxCollider", "isTrigger": true, "size": [0.6, 0.2, 0.3]}]}]})";
+    struct Case {
+        const char* order;
+        bool original;
+        int carriedObjects;  // floor, gate, capsule, and the brick's trigger in the original order
+    };
+    for (const Case& c : {Case{"lean", false, 3}, Case{"original", true, 4}}) {
+        SCOPED_TRACE(c.order);
+        Harness local;
+        if (c.original) PhysicsWorld::Of(local.GetEngine()).KeepOriginalOrder();
+        local.LoadSceneJson(Scene({FLOOR, Trigger("Gate", {0, 1.3f, 2}, {4, 0.4f, 0.2f}), runner}));
+        local.Step(60);
+        PhysicsWorld& world = PhysicsWorld::Of(local.GetEngine());
+        EXPECT_EQ(world.ObjectCount(), c.carriedObjects);
+        EXPECT_EQ(local.Find("Runner").GetComponent<Recorder>()->Count("Gate"), 1)
+            << "the runner still meets it";
+        EXPECT_EQ(local.Find("Gate").GetComponent<Recorder>()->Count("Brick"), c.original ? 1 : 0)
+            << "what a carried brick passes hears of it in the original order only";
+        // Knocked off: loose, it is back in Bullet where it is, falls and meets the floor.
+        GameObject& brick = local.Find("Runner/Brick");
+        brick.GetTransform().SetParent(nullptr);
+        brick.GetComponent<Rigidbody>()->isKinematic = false;
+        local.Step(90);
+        EXPECT_EQ(world.ObjectCount(), 5) << "its body and its trigger";
+        EXPECT_LT(brick.GetTransform().Position().y, 0.5f) << "it fell";
+        EXPECT_EQ(brick.GetComponent<Recorder>()->Count("Floor"), 1);
+    }
+}
+
 TEST_F(TriggerTest, AHandlerThatSwitchesATriggerOffSilencesItsOtherPairsOfTheStep) {
     // The runner carries a solid box as well as its capsule: both enter the pick-up in one step.
     Load(

@@ -62,6 +62,7 @@ struct ColliderState : Entry {
     BoxCollider* box = nullptr;
     BodyState* body = nullptr;  // the rigid body it belongs to, if any
     bool part = false;          // a solid part of the body's shape, with no Bullet object of its own
+    bool aside = false;         // a trigger whose body is out of Bullet (carried): its object is too
     bool needsBind = true;      // its body or kind may have changed
     // Standalone colliders (static ones and triggers) have their own object.
     std::unique_ptr<btBoxShape> shape;
@@ -86,7 +87,8 @@ struct BodyState : Entry {
     std::unique_ptr<btCompoundShape> compound;  // several parts, or none
     std::vector<std::unique_ptr<btBoxShape>> boxes;
     btCollisionShape* shape = nullptr;
-    std::vector<ColliderState*> parts;  // by serial; compound child i is parts[i]
+    std::vector<ColliderState*> parts;     // by serial; compound child i is parts[i]
+    std::vector<ColliderState*> triggers;  // its standalone triggers, by serial
     std::vector<PartPose> builtPoses;
     btTransform comOffset = btTransform::getIdentity();  // body frame within the rigid body's frame
     bool built = false;
@@ -217,6 +219,8 @@ struct WorldImpl {
     btSequentialImpulseConstraintSolver solver;
     LeanWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
+    /// Feed Bullet as the builds before the lean one did (PhysicsWorld::KeepOriginalOrder).
+    bool originalOrder = false;
     Vec3 gravity{0, -9.81f, 0};
     uint64_t nextSerial = 1;
 
@@ -258,6 +262,11 @@ struct WorldImpl {
     /// Whether a move of the entry's transform can be left alone: a kinematic body with no Bullet
     /// object of its own.
     static bool MovesUnseen(const Entry& e);
+    /// Whether a trigger belongs out of Bullet with its body: a carried brick's meets nothing the
+    /// game hears of, and in the broadphase it cost every step a re-filing and a pair per neighbour.
+    bool SetsAside(const ColliderState& cs) const;
+    /// Takes the body's triggers out of Bullet or puts them back, as SetsAside says.
+    void PlaceTriggers(BodyState& bs);
     void SyncBody(BodyState& bs);
     void SyncController(ControllerState& ks);
     void Bind(ColliderState& cs, BodyState* body, bool part);
@@ -266,6 +275,9 @@ struct WorldImpl {
     BodyState* FindBody(const Collider& c) const;
     void WriteBack();
     void ApplyForces();
+    /// After a step: sorts the broadphase's tree of resting objects anew when many joined it.
+    void BalanceStaticTree();
+    int balancedLeaves = 0;  // the tree's leaves when it was last sorted (or fewer, after removals)
     /// Wakes dynamic bodies whose bounds meet the object's (before it moves away or leaves).
     void WakeAround(const btCollisionObject& object);
 

@@ -320,6 +320,18 @@ void WorldImpl::SyncCollider(ColliderState& cs) {
         Queue(*cs.body);
         return;
     }
+    if (SetsAside(cs)) {
+        if (!cs.aside) {
+            world.removeCollisionObject(cs.object.get());
+            cs.aside = true;
+        }
+        return;
+    }
+    if (cs.aside) {
+        cs.aside = false;
+        cs.object->setWorldTransform(MakePose(c.WorldCenter(), t.Rotation()));
+        world.addCollisionObject(cs.object.get(), GROUP_BODY_TRIGGER, MaskOf(GROUP_BODY_TRIGGER));
+    }
     Vec3 he = c.WorldHalfExtents();
     if (he != cs.halfExtents) {
         auto shape = MakeBox(he);
@@ -344,6 +356,8 @@ bool WorldImpl::MovesUnseen(const Entry& e) {
         const auto& bs = static_cast<const BodyState&>(e);
         return bs.built && !bs.inWorld && bs.kinematic && !bs.shapeDirty && bs.parts.empty();
     }
+    // Its body brings it back, placed where it is then.
+    if (e.kind == Entry::Kind::Collider) return static_cast<const ColliderState&>(e).aside;
     return false;
 }
 
@@ -355,6 +369,8 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
         cs.object.reset();
         cs.shape.reset();
     }
+    cs.aside = false;
+    if (cs.body) std::erase(cs.body->triggers, &cs);
     if (cs.part && cs.body) {
         std::erase(cs.body->parts, &cs);
         MarkShapeDirty(*cs.body);
@@ -384,7 +400,26 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
     // them. A trigger riding on a body must stay awake to notice what it passes.
     cs.object->setActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     int group = !trigger ? GROUP_STATIC : (body ? GROUP_BODY_TRIGGER : GROUP_STATIC_TRIGGER);
+    if (body) {
+        auto& triggers = body->triggers;
+        triggers.insert(std::lower_bound(triggers.begin(), triggers.end(), cs.serial,
+                                         [](const ColliderState* p, uint64_t s) { return p->serial < s; }),
+                        &cs);
+    }
+    if (SetsAside(cs)) {
+        cs.aside = true;
+        return;
+    }
     world.addCollisionObject(cs.object.get(), group, MaskOf(group));
+}
+
+bool WorldImpl::SetsAside(const ColliderState& cs) const {
+    return !originalOrder && cs.body && cs.isTrigger && !cs.part && cs.body->built && !cs.body->inWorld;
+}
+
+void WorldImpl::PlaceTriggers(BodyState& bs) {
+    for (ColliderState* cs : bs.triggers)
+        if (SetsAside(*cs) != cs->aside) SyncCollider(*cs);
 }
 
 void WorldImpl::SyncBody(BodyState& bs) {
@@ -468,6 +503,7 @@ void WorldImpl::RebuildBody(BodyState& bs) {
     bs.drag = bs.angularDrag = -1;
     bs.lastVelocity = rb.velocity;
     ApplyBodySettings(bs);
+    PlaceTriggers(bs);
 }
 
 void WorldImpl::ApplyBodySettings(BodyState& bs) {
@@ -542,6 +578,21 @@ void WorldImpl::WriteBack() {
         }
         bs->wasActive = active;
     }
+}
+
+void WorldImpl::BalanceStaticTree() {
+    // Bullet's broadphase moves an object into its tree of resting ones two steps after it last
+    // moved, one by one in the order they joined: a scene's worth at once makes that tree a hundred
+    // levels deep, and every sweep and query of the runner walks it. A tree sorted top-down is a
+    // dozen or so. A few at a time (a laid brick) are filed in as they come.
+    if (originalOrder) return;
+    btDbvt& resting = broadphase.m_sets[1];
+    balancedLeaves = std::min(balancedLeaves, resting.m_leaves);
+    if (resting.m_leaves < balancedLeaves + std::max(64, balancedLeaves / 4)) return;
+    resting.optimizeTopDown();
+    // Nothing is left for Bullet to sort bit by bit.
+    broadphase.m_fixedleft = 0;
+    balancedLeaves = resting.m_leaves;
 }
 
 void WorldImpl::WakeAround(const btCollisionObject& object) {
