@@ -80,12 +80,19 @@ int main(int argc, char** argv) {
             ->excludes(framesOption)
             ->excludes(captureOption);
     sim->add_option("--seed", monkeySeed, "The random play's seed")->needs(monkeyOption);
-    sim->add_option("--record", options.recordFile, "Record the run's input and state hashes to this file");
+    // Random play and scenarios reach the game past the input, so only their input would be kept.
+    CLI::Option* recordOption =
+        sim->add_option("--record", options.recordFile,
+                        "Record the run's input and state hashes to this file (--frames, --levels)");
+    recordOption->excludes(monkeyOption);
     // Scenarios: a script of its own, and the state at one frame of any sim run.
     std::string script;
     CLI::Option* scriptOption =
         sim->add_option("--script", script, "Play this scenario file and check its expectations");
-    scriptOption->excludes(levelsOption)->excludes(framesOption)->excludes(captureOption);
+    scriptOption->excludes(levelsOption)
+        ->excludes(framesOption)
+        ->excludes(captureOption)
+        ->excludes(recordOption);
     sim->add_option("--dump-at", qb::simDumpAt, "Print the state at this frame as JSON")
         ->check(CLI::NonNegativeNumber);
     std::string saveJournal;

@@ -88,7 +88,10 @@ TEST(SimLevels, RecordsTheFrameRateItRanAtAndReplaysIt) {
 }
 
 TEST(SimLevels, RefusesFailAtWithoutLevelsAndLevelsWithFrames) {
-    for (const char* args : {"sim --fail-at 1", "sim --levels 2 --frames 10", "sim --levels 0"}) {
+    // A recording keeps only the input, which random play and scenarios go past.
+    for (const char* args :
+         {"sim --fail-at 1", "sim --levels 2 --frames 10", "sim --levels 0",
+          "sim --monkey 1 --record run.jsonl", "sim --script x.scenario --record run.jsonl"}) {
         SCOPED_TRACE(args);
         test::TempDir data;
         CommandResult r = Quenbrook("--data-dir '" + data.Path().string() + "' " + args);
