@@ -2,7 +2,8 @@
 // The transforms whose pose changed, for a system that follows many transforms and wants to visit
 // only the moved ones. Each reader has its own cursor. A transform is written again only once some
 // reader has read its last record, so a read sees every transform moved since the reader's last
-// read at least once (now and then twice). Nothing is written while no reader is open.
+// read at least once (now and then twice). Nothing is written while no reader is open, nor for a
+// transform no system follows (Transform::Follow).
 #include <cstdint>
 #include <vector>
 

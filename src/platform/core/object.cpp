@@ -22,7 +22,7 @@ std::string_view FirstSegment(std::string_view path, std::string_view& rest) {
 
 void Transform::MarkChanged() {
     ++changeCount_;
-    owner_->GetEngine().Changes().Record(owner_->Id(), journalAt_);
+    if (followers_ > 0) owner_->GetEngine().Changes().Record(owner_->Id(), journalAt_);
     for (Transform* c : children_) c->MarkChanged();
 }
 

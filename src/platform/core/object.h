@@ -82,6 +82,11 @@ public:
     /// one transform without clearing anything for the others. The engine's change journal lists
     /// the transforms whose count went up, for those that follow many.
     uint64_t ChangeCount() const { return changeCount_; }
+    /// A system that finds this transform's moves through the journal says so, and says when it
+    /// stops: the journal lists only transforms some system follows (a brick's hidden skins, most
+    /// of a character's joints, follow nobody).
+    void Follow() { ++followers_; }
+    void Unfollow() { --followers_; }
 
 private:
     friend class GameObject;
@@ -97,6 +102,7 @@ private:
     Vec3 localScale_ = Vec3::One();
     uint64_t changeCount_ = 1;
     uint64_t journalAt_ = 0;  // the engine's change journal's mark for this transform
+    uint32_t followers_ = 0;
 };
 
 /// Base of every component. Hooks are called by the engine; none is required.

@@ -105,7 +105,9 @@ void RenderSystem::Add(Renderer& r) {
         r.Kind() == RendererKind::SkinnedMesh || r.mesh.Get().starts_with("Models/Characters/");
     if (posed) posedSlots_.push_back(renderers_.size());
     renderers_.push_back({&r, 0, {}, posed});
-    onTransform_[&r.GetTransform()].push_back(&r);
+    std::vector<Renderer*>& here = onTransform_[&r.GetTransform()];
+    if (here.empty()) r.GetTransform().Follow();
+    here.push_back(&r);
 }
 
 void RenderSystem::Remove(Renderer& r) {
@@ -119,7 +121,10 @@ void RenderSystem::Remove(Renderer& r) {
     r.renderSlot_ = -1;
     if (auto it = onTransform_.find(&r.GetTransform()); it != onTransform_.end()) {
         std::erase(it->second, &r);
-        if (it->second.empty()) onTransform_.erase(it);
+        if (it->second.empty()) {
+            r.GetTransform().Unfollow();
+            onTransform_.erase(it);
+        }
     }
     std::erase(edited_, &r);
 }
@@ -195,6 +200,19 @@ bool RenderSystem::BuildCamera(CameraView& v) const {
     return true;
 }
 
+Mat4 RenderSystem::WorldOf(const Transform& t) {
+    const Mat4 local = Mat4::FromTrs(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+    const Transform* parent = t.Parent();
+    if (!parent) return local;
+    // Renderers of one parent come one after another (a brick's skin and its parts, a model's
+    // pieces): its chain up is made once for them.
+    if (parent != lastParent_) {
+        lastParent_ = parent;
+        lastParentWorld_ = WorldMatrix(*parent);
+    }
+    return lastParentWorld_ * local;
+}
+
 void RenderSystem::MarkChanged(size_t slot) {
     if (changedMark_[slot]) return;
     changedMark_[slot] = 1;
@@ -206,7 +224,7 @@ DrawItem RenderSystem::MakeItem(RendererEntry& e) {
     if (!e.renderer) return {};
     const Transform& t = e.renderer->GetTransform();
     if (t.ChangeCount() != e.seenChange) {
-        e.world = WorldMatrix(t);
+        e.world = WorldOf(t);
         e.seenChange = t.ChangeCount();
     }
     return {e.renderer->Id(),
@@ -223,6 +241,7 @@ void RenderSystem::Render() {
     // A renderer leaving blanks its item; only when half the slots are blank are they closed up.
     if (holes_ > 0 && holes_ * 2 >= renderers_.size()) CloseHoles();
 
+    lastParent_ = nullptr;
     moved_.clear();
     if (changeReader_) engine_.Changes().Read(*changeReader_, moved_);
     // Last frame's marks go with last frame's list.
@@ -249,7 +268,7 @@ void RenderSystem::Render() {
             for (Renderer* r : it->second) {
                 RendererEntry& e = renderers_[static_cast<size_t>(r->renderSlot_)];
                 if (t->ChangeCount() == e.seenChange) continue;
-                e.world = WorldMatrix(*t);
+                e.world = WorldOf(*t);
                 e.seenChange = t->ChangeCount();
                 items_[static_cast<size_t>(r->renderSlot_)].world = e.world;
                 MarkChanged(static_cast<size_t>(r->renderSlot_));

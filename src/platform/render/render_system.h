@@ -138,6 +138,10 @@ private:
     std::vector<size_t> changed_;       // each once, in the order found
     std::vector<uint8_t> changedMark_;  // by slot: listed in changed_
     void MarkChanged(size_t slot);
+    /// WorldMatrix, bit for bit, with the last parent's matrix kept for its next child this frame.
+    Mat4 WorldOf(const Transform& t);
+    const Transform* lastParent_ = nullptr;
+    Mat4 lastParentWorld_;
     DrawItem MakeItem(RendererEntry& e);
 
     // Reused every frame.

@@ -22,16 +22,23 @@ protected:
         return names;
     }
 
+    /// An object whose transform some system follows, as every one here is but the last test's.
+    GameObject& Make(const std::string& name, Transform* parent = nullptr) {
+        GameObject& o = E().CreateObject(name, parent);
+        o.GetTransform().Follow();
+        return o;
+    }
+
     test::Harness h;
 };
 
 using Names = std::set<std::string>;
 
 TEST_F(ChangeJournalTest, AReaderSeesWhatMovedSinceItLastReadDescendantsIncluded) {
-    GameObject& runner = E().CreateObject("Runner");
-    GameObject& brick = E().CreateObject("Brick", &runner.GetTransform());
-    E().CreateObject("Top", &brick.GetTransform());
-    GameObject& tile = E().CreateObject("Tile");
+    GameObject& runner = Make("Runner");
+    GameObject& brick = Make("Brick", &runner.GetTransform());
+    Make("Top", &brick.GetTransform());
+    GameObject& tile = Make("Tile");
     ChangeJournal::Reader r = J().Open();
     EXPECT_EQ(Read(r), Names{}) << "what happened before it opened is not its business";
 
@@ -46,7 +53,7 @@ TEST_F(ChangeJournalTest, AReaderSeesWhatMovedSinceItLastReadDescendantsIncluded
 }
 
 TEST_F(ChangeJournalTest, ATransformMovedManyTimesIsRecordedOncePerRead) {
-    GameObject& o = E().CreateObject("Mover");
+    GameObject& o = Make("Mover");
     ChangeJournal::Reader r = J().Open();
     for (int i = 0; i < 1000; ++i) o.GetTransform().SetPosition({0, 0, float(i)});
     EXPECT_EQ(J().Size(), 1u);
@@ -58,8 +65,8 @@ TEST_F(ChangeJournalTest, ATransformMovedManyTimesIsRecordedOncePerRead) {
 }
 
 TEST_F(ChangeJournalTest, ReadersKeepTheirOwnCursors) {
-    GameObject& a = E().CreateObject("A");
-    GameObject& b = E().CreateObject("B");
+    GameObject& a = Make("A");
+    GameObject& b = Make("B");
     ChangeJournal::Reader fast = J().Open();
     ChangeJournal::Reader slow = J().Open();
     a.GetTransform().SetPosition({1, 0, 0});
@@ -84,12 +91,12 @@ TEST_F(ChangeJournalTest, ReadersKeepTheirOwnCursors) {
 }
 
 TEST_F(ChangeJournalTest, NothingIsKeptWithoutReadersOrForObjectsThatAreGone) {
-    GameObject& a = E().CreateObject("A");
+    GameObject& a = Make("A");
     a.GetTransform().SetPosition({1, 0, 0});
     EXPECT_EQ(J().Size(), 0u);
 
     ChangeJournal::Reader r = J().Open();
-    GameObject& gone = E().CreateObject("Gone");
+    GameObject& gone = Make("Gone");
     gone.GetTransform().SetPosition({1, 0, 0});
     a.GetTransform().SetPosition({2, 0, 0});
     E().DestroyImmediate(gone);
@@ -101,7 +108,7 @@ TEST_F(ChangeJournalTest, NothingIsKeptWithoutReadersOrForObjectsThatAreGone) {
 
 TEST_F(ChangeJournalTest, AnIdleReaderHoldsWhatItHasNotReadUntilItReads) {
     std::vector<GameObject*> objects;
-    for (int i = 0; i < 8; ++i) objects.push_back(&E().CreateObject("O" + std::to_string(i)));
+    for (int i = 0; i < 8; ++i) objects.push_back(&Make("O" + std::to_string(i)));
     ChangeJournal::Reader busy = J().Open();
     ChangeJournal::Reader idle = J().Open();
     for (int frame = 0; frame < 100; ++frame) {
@@ -135,6 +142,23 @@ TEST(ChangeCount, GoesUpOnEveryPoseChangeHereOrAbove) {
     const uint64_t rootBefore = root.GetTransform().ChangeCount();
     c.SetLocalScale({2, 2, 2});
     EXPECT_EQ(root.GetTransform().ChangeCount(), rootBefore) << "nothing goes up the tree";
+}
+
+TEST_F(ChangeJournalTest, OnlyTransformsSomeSystemFollowsAreListed) {
+    GameObject& shown = Make("Shown");
+    GameObject& skin = E().CreateObject("HiddenSkin", &shown.GetTransform());
+    ChangeJournal::Reader r = J().Open();
+    shown.GetTransform().SetPosition({0, 0, 1});
+    EXPECT_EQ(Read(r), Names{"Shown"}) << "its child follows nobody";
+    // Followed from now on, its next move is listed; unfollowed, no longer.
+    skin.GetTransform().Follow();
+    shown.GetTransform().SetPosition({0, 0, 2});
+    EXPECT_EQ(Read(r), (Names{"Shown", "HiddenSkin"}));
+    skin.GetTransform().Unfollow();
+    shown.GetTransform().Unfollow();
+    shown.GetTransform().SetPosition({0, 0, 3});
+    EXPECT_EQ(Read(r), Names{});
+    J().Close(r);
 }
 
 }  // namespace

@@ -134,7 +134,9 @@ BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransf
 void WorldImpl::Track(Entry& e) {
     if (!changeReader) changeReader = engine.Changes().Open();
     e.world = this;
-    onTransform[e.transform].push_back(&e);
+    std::vector<Entry*>& here = onTransform[e.transform];
+    if (here.empty()) e.transform->Follow();
+    here.push_back(&e);
     switch (e.kind) {
         case Entry::Kind::Collider:
             colliderEdits.Add(*static_cast<ColliderState&>(e).box, e);
@@ -166,7 +168,10 @@ void WorldImpl::Seen(const Entry& e) {
 void WorldImpl::Untrack(Entry& e) {
     if (auto it = onTransform.find(e.transform); it != onTransform.end()) {
         std::erase(it->second, &e);
-        if (it->second.empty()) onTransform.erase(it);
+        if (it->second.empty()) {
+            e.transform->Unfollow();
+            onTransform.erase(it);
+        }
     }
     switch (e.kind) {
         case Entry::Kind::Collider:
