@@ -282,8 +282,8 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     for (auto& cs : w.colliders) {
         if (cs->body != bs) continue;
         // Its object goes back into Bullet at the rebinding (a static trigger now).
-        if (cs->aside) {
-            cs->aside = false;
+        if (cs->carrier) {
+            cs->carrier = nullptr;
             cs->object.reset();
             cs->shape.reset();
         }
@@ -320,6 +320,9 @@ void PhysicsWorld::Remove(CharacterController& cc) {
     }
     w.ForgetOverlaps(ks->serial);
     w.Untrack(*ks);
+    // What it carried goes back into Bullet at the next sync: nothing carries it now.
+    for (auto& cs : w.colliders)
+        if (cs->carrier == ks->transform) w.Queue(*cs);
     WorldAccess::EntryOf(cc) = nullptr;
     std::erase_if(w.controllers, [&](const auto& p) { return p.get() == ks; });
 }

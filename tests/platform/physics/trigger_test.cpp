@@ -191,10 +191,15 @@ TEST_F(TriggerTest, ACarriedBrickIsOutOfBulletUntilItIsKnockedOffAndThenMeetsWha
         SCOPED_TRACE(c.order);
         Harness local;
         if (c.original) PhysicsWorld::Of(local.GetEngine()).KeepOriginalOrder();
-        local.LoadSceneJson(Scene({FLOOR, Trigger("Gate", {0, 1.3f, 2}, {4, 0.4f, 0.2f}), runner}));
+        // A sensor on a kinematic body that nobody carries stays in Bullet and meets the runner.
+        const std::string sensor = R"({"name": "Sensor", "position": [0, 1, 1], "components": [
+            {"type": "Rigidbody", "isKinematic": true}, {"type": "TestRecorder"},
+            {"type": "BoxCollider", "isTrigger": true, "size": [4, 2, 0.2]}]})";
+        local.LoadSceneJson(Scene({FLOOR, Trigger("Gate", {0, 1.3f, 2}, {4, 0.4f, 0.2f}), sensor, runner}));
         local.Step(60);
         PhysicsWorld& world = PhysicsWorld::Of(local.GetEngine());
-        EXPECT_EQ(world.ObjectCount(), c.carriedObjects);
+        EXPECT_EQ(world.ObjectCount(), c.carriedObjects + 1);
+        EXPECT_EQ(local.Find("Sensor").GetComponent<Recorder>()->Count("Runner"), 1);
         EXPECT_EQ(local.Find("Runner").GetComponent<Recorder>()->Count("Gate"), 1)
             << "the runner still meets it";
         EXPECT_EQ(local.Find("Gate").GetComponent<Recorder>()->Count("Brick"), c.original ? 1 : 0)
@@ -204,7 +209,7 @@ TEST_F(TriggerTest, ACarriedBrickIsOutOfBulletUntilItIsKnockedOffAndThenMeetsWha
         brick.GetTransform().SetParent(nullptr);
         brick.GetComponent<Rigidbody>()->isKinematic = false;
         local.Step(90);
-        EXPECT_EQ(world.ObjectCount(), 5) << "its body and its trigger";
+        EXPECT_EQ(world.ObjectCount(), 6) << "its body and its trigger";
         EXPECT_LT(brick.GetTransform().Position().y, 0.5f) << "it fell";
         EXPECT_EQ(brick.GetComponent<Recorder>()->Count("Floor"), 1);
     }

@@ -62,8 +62,10 @@ struct ColliderState : Entry {
     BoxCollider* box = nullptr;
     BodyState* body = nullptr;  // the rigid body it belongs to, if any
     bool part = false;          // a solid part of the body's shape, with no Bullet object of its own
-    bool aside = false;         // a trigger whose body is out of Bullet (carried): its object is too
-    bool needsBind = true;      // its body or kind may have changed
+    // Set aside: a trigger carried (below a controller) on a body out of Bullet is out too; this is
+    // the carrier's transform, for as long as it carries it.
+    const Transform* carrier = nullptr;
+    bool needsBind = true;  // its body or kind may have changed
     // Standalone colliders (static ones and triggers) have their own object.
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btCollisionObject> object;
@@ -261,11 +263,12 @@ struct WorldImpl {
     void SyncCollider(ColliderState& cs);
     /// Whether a move of the entry's transform can be left alone: a kinematic body with no Bullet
     /// object of its own.
-    static bool MovesUnseen(const Entry& e);
-    /// Whether a trigger belongs out of Bullet with its body: a carried brick's meets nothing the
+    bool MovesUnseen(const Entry& e) const;
+    /// The carrier a trigger belongs out of Bullet with, or null: one on a body out of Bullet
+    /// (kinematic, no solid parts) below a controller, as a carried brick's is. It meets nothing the
     /// game hears of, and in the broadphase it cost every step a re-filing and a pair per neighbour.
-    bool SetsAside(const ColliderState& cs) const;
-    /// Takes the body's triggers out of Bullet or puts them back, as SetsAside says.
+    const Transform* CarrierOf(const ColliderState& cs) const;
+    /// Takes the body's triggers out of Bullet or puts them back, as CarrierOf says.
     void PlaceTriggers(BodyState& bs);
     void SyncBody(BodyState& bs);
     void SyncController(ControllerState& ks);

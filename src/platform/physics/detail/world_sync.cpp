@@ -325,15 +325,13 @@ void WorldImpl::SyncCollider(ColliderState& cs) {
         Queue(*cs.body);
         return;
     }
-    if (SetsAside(cs)) {
-        if (!cs.aside) {
-            world.removeCollisionObject(cs.object.get());
-            cs.aside = true;
-        }
+    if (const Transform* carrier = CarrierOf(cs)) {
+        if (!cs.carrier) world.removeCollisionObject(cs.object.get());
+        cs.carrier = carrier;
         return;
     }
-    if (cs.aside) {
-        cs.aside = false;
+    if (cs.carrier) {
+        cs.carrier = nullptr;
         cs.object->setWorldTransform(MakePose(c.WorldCenter(), t.Rotation()));
         world.addCollisionObject(cs.object.get(), GROUP_BODY_TRIGGER, MaskOf(GROUP_BODY_TRIGGER));
     }
@@ -354,15 +352,18 @@ void WorldImpl::SyncCollider(ColliderState& cs) {
     if (!cs.isTrigger) WakeAround(*cs.object);
 }
 
-bool WorldImpl::MovesUnseen(const Entry& e) {
+bool WorldImpl::MovesUnseen(const Entry& e) const {
     if (e.kind == Entry::Kind::Body) {
         // A carried brick's body: it meets nothing, and whatever brings it into Bullet (an edit,
         // a part joining) places it from its transform as it is then.
         const auto& bs = static_cast<const BodyState&>(e);
         return bs.built && !bs.inWorld && bs.kinematic && !bs.shapeDirty && bs.parts.empty();
     }
-    // Its body brings it back, placed where it is then.
-    if (e.kind == Entry::Kind::Collider) return static_cast<const ColliderState&>(e).aside;
+    // While carried: its body brings it back when it is loose, placed where it is then.
+    if (e.kind == Entry::Kind::Collider) {
+        const auto& cs = static_cast<const ColliderState&>(e);
+        return cs.carrier && e.transform->IsChildOf(*cs.carrier);
+    }
     return false;
 }
 
@@ -374,7 +375,7 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
         cs.object.reset();
         cs.shape.reset();
     }
-    cs.aside = false;
+    cs.carrier = nullptr;
     if (cs.body) std::erase(cs.body->triggers, &cs);
     if (cs.part && cs.body) {
         std::erase(cs.body->parts, &cs);
@@ -411,20 +412,21 @@ void WorldImpl::Bind(ColliderState& cs, BodyState* body, bool part) {
                                          [](const ColliderState* p, uint64_t s) { return p->serial < s; }),
                         &cs);
     }
-    if (SetsAside(cs)) {
-        cs.aside = true;
-        return;
-    }
+    if ((cs.carrier = CarrierOf(cs))) return;
     world.addCollisionObject(cs.object.get(), group, MaskOf(group));
 }
 
-bool WorldImpl::SetsAside(const ColliderState& cs) const {
-    return !originalOrder && cs.body && cs.isTrigger && !cs.part && cs.body->built && !cs.body->inWorld;
+const Transform* WorldImpl::CarrierOf(const ColliderState& cs) const {
+    if (originalOrder || !cs.body || !cs.isTrigger || cs.part || !cs.body->built || cs.body->inWorld)
+        return nullptr;
+    for (const auto& ks : controllers)
+        if (cs.transform->IsChildOf(*ks->transform)) return ks->transform;
+    return nullptr;
 }
 
 void WorldImpl::PlaceTriggers(BodyState& bs) {
     for (ColliderState* cs : bs.triggers)
-        if (SetsAside(*cs) != cs->aside) SyncCollider(*cs);
+        if ((CarrierOf(*cs) != nullptr) != (cs->carrier != nullptr)) SyncCollider(*cs);
 }
 
 void WorldImpl::SyncBody(BodyState& bs) {
