@@ -7,7 +7,9 @@
 //   - dynamic bodies collide with everything solid; static and kinematic solids ignore each other;
 //   - a character controller sweeps against every solid except those of its own object and below;
 //   - a trigger reports overlaps with any other collider (the controller's capsule included) when
-//     at least one of the two belongs to a rigid body or is a controller;
+//     at least one of the two belongs to a rigid body or is a controller; but one carried below a
+//     controller on a body out of Bullet (a brick on the runner's stack) meets nothing until it is
+//     loose or no longer carried (unless KeepOriginalOrder);
 //   - colliders of one rigid body never meet each other.
 //
 // Keeping up with the scene: before each step, each controller move and each query the world
