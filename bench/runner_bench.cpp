@@ -39,6 +39,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_controller.h"
+#include "platform/physics/detail/bullet_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/layout.h"
 #include "runner/main_character.h"
@@ -255,13 +256,8 @@ struct Ticker {
 /// the runner's capsule kinematic), stepped as often as the engine steps, one capsule sweep and one
 /// contact test of the capsule a frame, and a plain loop of virtual calls as long as the level's
 /// updating components.
-struct Floor {
+struct Floor : qb::detail::BulletWorld<> {
     static constexpr int SOLID = 1, MOVING = 2, TRIGGER = 4;
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::unique_ptr<btCapsuleShape> capsuleShape;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "content/built_level.h"
 #include "game/singleton.h"
 #include "hud/hud.h"
 #include "platform/render/gl/gl_capture.h"
@@ -64,14 +65,7 @@ protected:
     test::Harness h;
 
     void Open(int level) {
-        if (!Singleton::Instance()) {
-            h.LoadScene("Boot");
-            ASSERT_TRUE(h.StepUntil([&] { return HUD::Instance() != nullptr; }, 120));
-        }
-        Singleton::Instance()->currentLevel = level;
-        Singleton::Instance()->OpenLevel();
-        ASSERT_TRUE(
-            h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == HudState::Menu; }, 120));
+        ASSERT_TRUE(test::OpenBuiltLevel(h, level));
         h.Step(60);
     }
     const CameraView& Camera() { return *RenderSystem::Of(h.GetEngine()).Recorder()->LastFrame().camera; }

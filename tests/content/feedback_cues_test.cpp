@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/built_level.h"
 #include "game/singleton.h"
 #include "hud/hud.h"
 #include "platform/anim/animator.h"
@@ -28,14 +29,7 @@ protected:
     test::Harness h;
 
     MainCharacter& Play(int level) {
-        if (!Singleton::Instance()) {
-            h.LoadScene("Boot");
-            EXPECT_TRUE(h.StepUntil([&] { return HUD::Instance() != nullptr; }, 120));
-        }
-        Singleton::Instance()->currentLevel = level;
-        Singleton::Instance()->OpenLevel();
-        EXPECT_TRUE(
-            h.StepUntil([&] { return HUD::Instance() && HUD::Instance()->state == HudState::Menu; }, 120));
+        EXPECT_TRUE(test::OpenBuiltLevel(h, level));
         h.Step(2);
         test::TapElement(h, "TapToPlayButton");
         return *MainCharacter::Instance();

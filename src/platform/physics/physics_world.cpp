@@ -85,6 +85,8 @@ WorldImpl::~WorldImpl() {
         if (ks->object) world.removeCollisionObject(ks->object.get());
         WorldAccess::EntryOf(*ks->controller) = nullptr;
     }
+    // The broadphase outlives the filter, a member of this part of the world.
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(nullptr);
     if (changeReader) engine.Changes().Close(*changeReader);
 }
 
@@ -281,12 +283,6 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     }
     for (auto& cs : w.colliders) {
         if (cs->body != bs) continue;
-        // Its object goes back into Bullet at the rebinding (a static trigger now).
-        if (cs->carrier) {
-            cs->carrier = nullptr;
-            cs->object.reset();
-            cs->shape.reset();
-        }
         cs->body = nullptr;
         cs->part = false;
         cs->needsBind = true;

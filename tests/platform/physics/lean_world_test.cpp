@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/detail/bullet_world.h"
 #include "platform/physics/detail/lean_world.h"
 
 namespace qb::detail {
@@ -15,12 +16,8 @@ namespace {
 
 /// One Bullet world of either kind with its parts, and what was put into it.
 template <class World>
-struct Rig {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    World world{&dispatcher, &broadphase, &solver, &config};
+struct Rig : BulletWorld<World> {
+    using BulletWorld<World>::world;
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     std::vector<std::unique_ptr<btCollisionObject>> statics;
     std::vector<std::unique_ptr<btRigidBody>> bodies;

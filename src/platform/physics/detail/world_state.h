@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_controller.h"
+#include "platform/physics/detail/bullet_world.h"
 #include "platform/physics/detail/lean_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -208,18 +209,14 @@ struct WorldAccess {
     static CollisionFlags& Flags(CharacterController& c) { return c.lastFlags_.value; }
 };
 
-struct WorldImpl {
+/// Bullet's parts (`world`, `broadphase`, `dispatcher`...) and what the scene has in them.
+struct WorldImpl : BulletWorld<LeanWorld> {
     explicit WorldImpl(Engine& engine);
     ~WorldImpl();
     WorldImpl(const WorldImpl&) = delete;
     WorldImpl& operator=(const WorldImpl&) = delete;
 
     Engine& engine;
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    LeanWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     /// Feed Bullet as the builds before the lean one did (PhysicsWorld::KeepOriginalOrder).
     bool originalOrder = false;
