@@ -20,10 +20,13 @@ std::string_view FirstSegment(std::string_view path, std::string_view& rest) {
 
 // --- Transform -----------------------------------------------------------------------------
 
-void Transform::MarkChanged() {
+void Transform::Changed(bool own, bool reparented) {
     ++changeCount_;
-    if (followers_ > 0) owner_->GetEngine().Changes().Record(owner_->Id(), journalAt_);
-    for (Transform* c : children_) c->MarkChanged();
+    const bool local = own || reparented;
+    if (local) ++localChangeCount_;
+    if (followers_ > 0 || (local && localFollowers_ > 0))
+        owner_->GetEngine().Changes().Record(owner_->Id(), journalAt_);
+    for (Transform* c : children_) c->Changed(false, reparented);
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -106,7 +109,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto div = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
         localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
     }
-    MarkChanged();
+    Changed(true, true);
     owner_->UpdateActiveInHierarchy();
     if (!owner_->staged_) engine.RefreshSubtree(*owner_);
 }

@@ -82,16 +82,26 @@ public:
     /// one transform without clearing anything for the others. The engine's change journal lists
     /// the transforms whose count went up, for those that follow many.
     uint64_t ChangeCount() const { return changeCount_; }
+    /// The same for this transform's own changes only: its local pose, its parent, and the parent
+    /// of any transform above it (its place in the hierarchy), not the poses above it.
+    uint64_t LocalChangeCount() const { return localChangeCount_; }
     /// A system that finds this transform's moves through the journal says so, and says when it
     /// stops: the journal lists only transforms some system follows (a brick's hidden skins, most
     /// of a character's joints, follow nobody).
     void Follow() { ++followers_; }
     void Unfollow() { --followers_; }
+    /// The same for a system that wants only the changes LocalChangeCount counts, not the moves of
+    /// the transforms above it (a renderer drawn relative to its parent).
+    void FollowLocal() { ++localFollowers_; }
+    void UnfollowLocal() { --localFollowers_; }
 
 private:
     friend class GameObject;
     friend class Engine;
-    void MarkChanged();
+    void MarkChanged() { Changed(true, false); }
+    /// `own`: this transform's local pose or parent changed, not only a pose above it;
+    /// `reparented`: a parent changed here or above.
+    void Changed(bool own, bool reparented);
     void RemoveChild(Transform* child);
 
     GameObject* owner_;
@@ -101,8 +111,10 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     uint64_t changeCount_ = 1;
+    uint64_t localChangeCount_ = 1;
     uint64_t journalAt_ = 0;  // the engine's change journal's mark for this transform
     uint32_t followers_ = 0;
+    uint32_t localFollowers_ = 0;
 };
 
 /// Base of every component. Hooks are called by the engine; none is required.

@@ -15,8 +15,10 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::AddForce(Vec3 force) {
-    if (!state_.value) return;
+    detail::BodyState* s = state_.value;
+    if (!s) return;
     pendingForce_.value += force;
+    if (s->world) s->world->NoteForce(*s);
 }
 
 bool Rigidbody::IsSleeping() const {

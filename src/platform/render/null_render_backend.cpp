@@ -27,7 +27,9 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
         out.object = in.object;
         out.kind = in.kind;
         out.mesh.assign(in.mesh);
-        out.world = in.world;
+        out.matrix = in.matrix;
+        out.anchor = in.anchor;
+        out.anchors = &last_.anchors;
         out.materials.assign(in.materials.begin(), in.materials.end());
         out.pose = -1;
         if (in.pose) {
@@ -36,12 +38,20 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
         }
         out.seeThrough = in.seeThrough;
     };
+    if (frame.itemsRebuilt || last_.anchors.size() > frame.anchors.size()) {
+        last_.anchors.assign(frame.anchors.begin(), frame.anchors.end());
+    } else {
+        last_.anchors.resize(frame.anchors.size());
+        for (size_t i : frame.changedAnchors) last_.anchors[i] = frame.anchors[i];
+    }
     if (frame.itemsRebuilt || last_.draws.size() > frame.items.size()) {
         last_.draws.resize(frame.items.size());
         for (size_t i = 0; i < frame.items.size(); ++i) copy(i);
+        itemsCopied_ = frame.items.size();
     } else {
         last_.draws.resize(frame.items.size());
         for (size_t i : frame.changedItems) copy(i);
+        itemsCopied_ = frame.changedItems.size();
     }
     last_.particles.assign(frame.particles.begin(), frame.particles.end());
     last_.particleBatches.clear();
@@ -57,7 +67,7 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
 RenderFrame FrameRecord::View(std::vector<DrawItem>& items) const {
     items.clear();
     for (const DrawRecord& d : draws)
-        items.push_back({d.renderer, d.object, d.kind, d.mesh, d.world, d.materials,
+        items.push_back({d.renderer, d.object, d.kind, d.mesh, d.matrix, d.anchor, d.materials,
                          d.pose >= 0 ? &poses[static_cast<size_t>(d.pose)] : nullptr, d.seeThrough});
     RenderFrame f;
     f.frame = frame;
@@ -65,6 +75,7 @@ RenderFrame FrameRecord::View(std::vector<DrawItem>& items) const {
     f.camera = camera ? &*camera : nullptr;
     f.environment = environment ? &*environment : nullptr;
     f.items = items;
+    f.anchors = anchors;
     f.particles = particles;
     return f;
 }

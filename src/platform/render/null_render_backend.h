@@ -17,12 +17,15 @@ struct DrawRecord {
     SlotId object;
     RendererKind kind = RendererKind::Mesh;
     std::string mesh;
-    Mat4 world;
+    Mat4 matrix;  // in the world, or relative to `(*anchors)[anchor]`, as DrawItem's
+    int anchor = -1;
+    const std::vector<Mat4>* anchors = nullptr;  // its frame record's
     std::vector<MaterialPtr> materials;
     int pose = -1;  // in the frame's `poses`; -1 for none
     bool seeThrough = false;
 
-    Vec3 Position() const { return world.Translation(); }
+    Mat4 World() const { return anchor >= 0 ? (*anchors)[static_cast<size_t>(anchor)] * matrix : matrix; }
+    Vec3 Position() const { return World().Translation(); }
     /// The path of the material in `slot`; empty for none.
     std::string MaterialPath(size_t slot = 0) const;
 };
@@ -32,8 +35,10 @@ struct FrameRecord {
     double time = 0;
     std::optional<CameraView> camera;
     std::optional<EnvironmentView> environment;
+    /// They point at `anchors` and their batches into `particleBatches`, so a copied record must
+    /// not outlive the original, and reads the original's anchors.
     std::vector<DrawRecord> draws;
-    /// Their batches point into `particleBatches`, so a copied record must not outlive the original.
+    std::vector<Mat4> anchors;
     std::vector<ParticleDraw> particles;
     std::vector<ParticleBatch> particleBatches;
     std::vector<AnimatorPose> poses;
@@ -51,6 +56,9 @@ public:
     const FrameRecord& LastFrame() const { return last_; }
     /// How many frames were drawn.
     int FramesDrawn() const { return framesDrawn_; }
+    /// How many items the last frame made it copy: all of them when they were rebuilt, else
+    /// those that changed.
+    size_t ItemsCopied() const { return itemsCopied_; }
     /// The renderer's entry in the last frame; null when it was not drawn.
     const DrawRecord* Drawn(SlotId renderer) const;
     const DrawRecord* Drawn(const Component& renderer) const;
@@ -61,6 +69,7 @@ public:
 private:
     FrameRecord last_;
     int framesDrawn_ = 0;
+    size_t itemsCopied_ = 0;
 };
 
 }  // namespace qb

@@ -1,7 +1,7 @@
 #pragma once
 // The contract between the scene and whatever draws it. At frame step 8 the render system hands
 // the back end one RenderFrame: the main camera, the scene's environment (sky, fog, light), every
-// visible renderer with its world matrix and materials, and every particle system with particles
+// visible renderer with its pose and materials, and every particle system with particles
 // to show. A renderer is visible while it is
 // enabled on an active object; nothing else is culled here. The user interface is not part of the
 // frame: a back end draws UiDrawList (platform/ui/layout.h) over it itself.
@@ -55,7 +55,11 @@ struct DrawItem {
     SlotId object;
     RendererKind kind = RendererKind::Mesh;
     std::string_view mesh;
-    Mat4 world;
+    /// The renderer's pose: in the world, or relative to the frame's `anchors[anchor]` (its
+    /// parent's pose, so a moving parent moves its renderers without their items changing).
+    /// WorldOf puts the two together.
+    Mat4 matrix;
+    int anchor = -1;
     /// One per sub-mesh; an entry may be null (a path that named nothing), drawn as the back end's
     /// fallback.
     std::span<const MaterialPtr> materials;
@@ -98,7 +102,16 @@ struct RenderFrame {
     /// particular order), which changed or are new at the end.
     bool itemsRebuilt = true;
     std::span<const size_t> changedItems;
+    /// The world poses items are placed relative to. As with the items: unless `itemsRebuilt`,
+    /// they are those of the frame before but for the ones at `changedAnchors` (each once).
+    std::span<const Mat4> anchors;
+    std::span<const size_t> changedAnchors;
 };
+
+/// An item's world matrix in its frame.
+inline Mat4 WorldOf(std::span<const Mat4> anchors, const DrawItem& item) {
+    return item.anchor >= 0 ? anchors[static_cast<size_t>(item.anchor)] * item.matrix : item.matrix;
+}
 
 class RenderBackend {
 public:

@@ -104,9 +104,9 @@ void RenderSystem::Add(Renderer& r) {
     const bool posed =
         r.Kind() == RendererKind::SkinnedMesh || r.mesh.Get().starts_with("Models/Characters/");
     if (posed) posedSlots_.push_back(renderers_.size());
-    renderers_.push_back({&r, 0, {}, posed});
+    renderers_.push_back({&r, 0, {}, -1, posed});
     std::vector<Renderer*>& here = onTransform_[&r.GetTransform()];
-    if (here.empty()) r.GetTransform().Follow();
+    if (here.empty()) r.GetTransform().FollowLocal();
     here.push_back(&r);
 }
 
@@ -114,6 +114,7 @@ void RenderSystem::Remove(Renderer& r) {
     if (r.renderSlot_ < 0) return;
     const auto slot = static_cast<size_t>(r.renderSlot_);
     renderers_[slot].renderer = nullptr;
+    Release(std::exchange(renderers_[slot].anchor, -1));
     ++holes_;
     vacated_.push_back(slot);
     if (renderers_[slot].posed)
@@ -122,7 +123,7 @@ void RenderSystem::Remove(Renderer& r) {
     if (auto it = onTransform_.find(&r.GetTransform()); it != onTransform_.end()) {
         std::erase(it->second, &r);
         if (it->second.empty()) {
-            r.GetTransform().Unfollow();
+            r.GetTransform().UnfollowLocal();
             onTransform_.erase(it);
         }
     }
@@ -200,17 +201,56 @@ bool RenderSystem::BuildCamera(CameraView& v) const {
     return true;
 }
 
-Mat4 RenderSystem::WorldOf(const Transform& t) {
-    const Mat4 local = Mat4::FromTrs(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
-    const Transform* parent = t.Parent();
-    if (!parent) return local;
-    // Renderers of one parent come one after another (a brick's skin and its parts, a model's
-    // pieces): its chain up is made once for them.
-    if (parent != lastParent_) {
-        lastParent_ = parent;
-        lastParentWorld_ = WorldMatrix(*parent);
+int RenderSystem::AnchorOf(const Transform& t) const {
+    const SlotId id = t.GetGameObject().Id();
+    if (id.index >= anchorOfObject_.size()) return -1;
+    const int k = anchorOfObject_[id.index];
+    return k >= 0 && anchors_[static_cast<size_t>(k)].object == id ? k : -1;
+}
+
+int RenderSystem::Anchor(Transform& parent) {
+    int k = AnchorOf(parent);
+    if (k < 0) {
+        if (freeAnchors_.empty()) {
+            k = static_cast<int>(anchors_.size());
+            anchors_.emplace_back();
+            anchorMatrices_.emplace_back();
+            anchorMark_.push_back(0);
+        } else {
+            k = static_cast<int>(freeAnchors_.back());
+            freeAnchors_.pop_back();
+        }
+        const SlotId id = parent.GetGameObject().Id();
+        if (id.index >= anchorOfObject_.size()) anchorOfObject_.resize(id.index + 1, -1);
+        anchorOfObject_[id.index] = k;
+        anchors_[static_cast<size_t>(k)] = {id, parent.ChangeCount(), 0};
+        anchorMatrices_[static_cast<size_t>(k)] = WorldMatrix(parent);
+        parent.Follow();
+        MarkAnchorChanged(static_cast<size_t>(k));
     }
-    return lastParentWorld_ * local;
+    ++anchors_[static_cast<size_t>(k)].users;
+    return k;
+}
+
+void RenderSystem::Release(int anchor) {
+    if (anchor < 0) return;
+    AnchorEntry& a = anchors_[static_cast<size_t>(anchor)];
+    if (--a.users > 0) return;
+    // A parent that is gone follows nothing any more.
+    if (GameObject* o = engine_.GetObject(a.object)) o->GetTransform().Unfollow();
+    if (anchorOfObject_[a.object.index] == anchor) anchorOfObject_[a.object.index] = -1;
+    a.object = {};
+    freeAnchors_.push_back(static_cast<size_t>(anchor));
+}
+
+void RenderSystem::Place(RendererEntry& e) {
+    Transform& t = e.renderer->GetTransform();
+    // The new anchor is taken before the old one goes, so one that stays is not made again.
+    const int anchor = t.Parent() ? Anchor(*t.Parent()) : -1;
+    Release(e.anchor);
+    e.anchor = anchor;
+    e.matrix = Mat4::FromTrs(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+    e.seenLocal = t.LocalChangeCount();
 }
 
 void RenderSystem::MarkChanged(size_t slot) {
@@ -219,19 +259,22 @@ void RenderSystem::MarkChanged(size_t slot) {
     changed_.push_back(slot);
 }
 
+void RenderSystem::MarkAnchorChanged(size_t anchor) {
+    if (anchorMark_[anchor]) return;
+    anchorMark_[anchor] = 1;
+    changedAnchors_.push_back(anchor);
+}
+
 DrawItem RenderSystem::MakeItem(RendererEntry& e) {
     // A slot whose renderer left draws nothing (no mesh).
     if (!e.renderer) return {};
-    const Transform& t = e.renderer->GetTransform();
-    if (t.ChangeCount() != e.seenChange) {
-        e.world = WorldOf(t);
-        e.seenChange = t.ChangeCount();
-    }
+    if (e.renderer->GetTransform().LocalChangeCount() != e.seenLocal) Place(e);
     return {e.renderer->Id(),
             e.renderer->GetGameObject().Id(),
             e.renderer->Kind(),
             e.renderer->mesh.Get(),
-            e.world,
+            e.matrix,
+            e.anchor,
             e.renderer->Materials(),
             nullptr,
             e.renderer->SeeThrough()};
@@ -241,7 +284,6 @@ void RenderSystem::Render() {
     // A renderer leaving blanks its item; only when half the slots are blank are they closed up.
     if (holes_ > 0 && holes_ * 2 >= renderers_.size()) CloseHoles();
 
-    lastParent_ = nullptr;
     moved_.clear();
     if (changeReader_) engine_.Changes().Read(*changeReader_, moved_);
     // Last frame's marks go with last frame's list.
@@ -249,6 +291,17 @@ void RenderSystem::Render() {
         if (i < changedMark_.size()) changedMark_[i] = 0;
     changed_.clear();
     changedMark_.resize(renderers_.size());
+    for (size_t k : changedAnchors_) anchorMark_[k] = 0;
+    changedAnchors_.clear();
+    for (const Transform* t : moved_) {
+        const int k = AnchorOf(*t);
+        if (k < 0) continue;
+        AnchorEntry& a = anchors_[static_cast<size_t>(k)];
+        if (t->ChangeCount() == a.seenChange) continue;
+        a.seenChange = t->ChangeCount();
+        anchorMatrices_[static_cast<size_t>(k)] = WorldMatrix(*t);
+        MarkAnchorChanged(static_cast<size_t>(k));
+    }
     // When most of the scene moved, one walk over every renderer is cheaper than the look-ups.
     if (moved_.size() * 2 > renderers_.size()) rebuild_ = true;
     const bool rebuilt = rebuild_;
@@ -267,10 +320,11 @@ void RenderSystem::Render() {
             if (it == onTransform_.end()) continue;
             for (Renderer* r : it->second) {
                 RendererEntry& e = renderers_[static_cast<size_t>(r->renderSlot_)];
-                if (t->ChangeCount() == e.seenChange) continue;
-                e.world = WorldOf(*t);
-                e.seenChange = t->ChangeCount();
-                items_[static_cast<size_t>(r->renderSlot_)].world = e.world;
+                if (t->LocalChangeCount() == e.seenLocal) continue;
+                Place(e);
+                DrawItem& item = items_[static_cast<size_t>(r->renderSlot_)];
+                item.matrix = e.matrix;
+                item.anchor = e.anchor;
                 MarkChanged(static_cast<size_t>(r->renderSlot_));
             }
         }
@@ -349,6 +403,8 @@ void RenderSystem::Render() {
     frame.items = items_;
     frame.itemsRebuilt = rebuilt;
     frame.changedItems = changed_;
+    frame.anchors = anchorMatrices_;
+    frame.changedAnchors = changedAnchors_;
     frame.particles = particles_;
     backend_->Draw(frame);
 }

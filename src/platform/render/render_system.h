@@ -3,8 +3,12 @@
 // who is on screen. Renderers, particle systems and cameras join when they are enabled on an active
 // object and leave when disabled, deactivated or destroyed, so a frame never walks the scene.
 //
-// Each renderer's world matrix is kept and rebuilt only when its transform's ChangeCount() differs
-// from the count it was built at, whoever moved it (game code, an animation, the physics step).
+// A renderer with a parent is drawn relative to it: the parent is the item's anchor, whose world
+// matrix the frame carries once for all its renderers. A moving parent changes one anchor, not the
+// items of everything it carries (a stack of bricks, a character's pieces). Each renderer's own
+// matrix is made again only when its transform's LocalChangeCount() differs from the count it was
+// made at, and an anchor's only when its ChangeCount() does, whoever moved them (game code, an
+// animation, the physics step).
 //
 // The main camera is the first camera in the order cameras were enabled: a camera disabled and
 // enabled again goes to the back of that order.
@@ -83,8 +87,9 @@ private:
         // Null for a renderer that left: its item is blank until the slots are closed up, once
         // half of them are empty (closing renumbers every item, so the back end copies them all).
         Renderer* renderer;
-        uint64_t seenChange = 0;
-        Mat4 world;
+        uint64_t seenLocal = 0;
+        Mat4 matrix;      // relative to the anchor, or in the world without one
+        int anchor = -1;  // in anchors_
         // Posed by the animator above it: a skinned mesh, or a character's model (a crown worn on a
         // head), as the renderer was when it joined.
         bool posed = false;
@@ -109,6 +114,12 @@ private:
     void Add(Environment& e);
     void Remove(Environment& e);
     void CloseHoles();
+    /// Makes the entry's matrix and anchor from its transform as it stands.
+    void Place(RendererEntry& e);
+    /// The anchor for `parent`, joining it if it is new; Release when a renderer stops using it.
+    int Anchor(Transform& parent);
+    void Release(int anchor);
+    void MarkAnchorChanged(size_t anchor);
     bool BuildCamera(CameraView& view) const;
 
     Engine& engine_;
@@ -138,11 +149,23 @@ private:
     std::vector<size_t> changed_;       // each once, in the order found
     std::vector<uint8_t> changedMark_;  // by slot: listed in changed_
     void MarkChanged(size_t slot);
-    /// WorldMatrix, bit for bit, with the last parent's matrix kept for its next child this frame.
-    Mat4 WorldOf(const Transform& t);
-    const Transform* lastParent_ = nullptr;
-    Mat4 lastParentWorld_;
     DrawItem MakeItem(RendererEntry& e);
+
+    // The parents renderers are drawn relative to. A slot is found by its object's id (not its
+    // transform's address, which a new object may take while a renderer still names a parent that
+    // went), and freed slots are taken again.
+    struct AnchorEntry {
+        SlotId object;
+        uint64_t seenChange = 0;
+        size_t users = 0;
+    };
+    std::vector<AnchorEntry> anchors_;
+    std::vector<Mat4> anchorMatrices_;  // by anchor
+    std::vector<int> anchorOfObject_;   // by object slot index; -1 for none
+    std::vector<size_t> freeAnchors_;
+    std::vector<size_t> changedAnchors_;  // each once
+    std::vector<uint8_t> anchorMark_;     // by anchor: listed in changedAnchors_
+    int AnchorOf(const Transform& t) const;
 
     // Reused every frame.
     std::vector<ParticleDraw> particles_;

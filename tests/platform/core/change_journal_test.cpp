@@ -161,5 +161,32 @@ TEST_F(ChangeJournalTest, OnlyTransformsSomeSystemFollowsAreListed) {
     J().Close(r);
 }
 
+TEST_F(ChangeJournalTest, ALocalFollowerHearsOfItsOwnChangesAndOfReparentingNotOfMovesAbove) {
+    GameObject& runner = Make("Runner");
+    GameObject& stack = E().CreateObject("Stack", &runner.GetTransform());
+    GameObject& brick = E().CreateObject("Brick", &stack.GetTransform());
+    brick.GetTransform().FollowLocal();
+    Transform& b = brick.GetTransform();
+    ChangeJournal::Reader r = J().Open();
+    uint64_t local = b.LocalChangeCount();
+    runner.GetTransform().SetPosition({0, 0, 1});
+    EXPECT_EQ(Read(r), Names{"Runner"});
+    EXPECT_EQ(b.LocalChangeCount(), local) << "a move above is not its own";
+    b.SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(Read(r), Names{"Brick"});
+    EXPECT_GT(b.LocalChangeCount(), local);
+    // A parent changed here or above changes where it hangs.
+    local = b.LocalChangeCount();
+    stack.GetTransform().SetParent(nullptr);
+    EXPECT_EQ(Read(r), Names{"Brick"});
+    EXPECT_GT(b.LocalChangeCount(), local);
+    b.SetParent(&runner.GetTransform());
+    EXPECT_EQ(Read(r), (Names{"Brick"}));
+    b.UnfollowLocal();
+    b.SetLocalPosition({0, 2, 0});
+    EXPECT_EQ(Read(r), Names{});
+    J().Close(r);
+}
+
 }  // namespace
 }  // namespace qb

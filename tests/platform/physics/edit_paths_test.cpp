@@ -158,7 +158,7 @@ TEST_F(EditPathsTest, EveryEditReachesThePhysicsAndTheRendererAtTheNextStep) {
          },
          [](const Crate& c, const DrawRecord& d) {
              EXPECT_EQ(c.HalfExtents(), (Vec3{3, 1, 1}));
-             EXPECT_FLOAT_EQ(d.world.At(0, 0), 3);
+             EXPECT_FLOAT_EQ(d.World().At(0, 0), 3);
          }},
     };
     for (const Case& k : cases) {

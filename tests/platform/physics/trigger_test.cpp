@@ -215,6 +215,28 @@ TEST_F(TriggerTest, ACarriedBrickIsOutOfBulletUntilItIsKnockedOffAndThenMeetsWha
     }
 }
 
+TEST_F(TriggerTest, ACarriedTriggerPutDownWithoutAnEditIsBackInBulletAndMovesWithWhatHoldsIt) {
+    // The brick hangs below a stack the runner carries, well behind the runner's capsule.
+    Load({FLOOR, R"({"name": "Runner", "position": [0, 0.1, 0], "components": [
+        {"type": "CharacterController", "center": [0, 1, 0]},
+        {"type": "TestWalker", "velocity": [0, -3.75, 3]}, {"type": "TestRecorder"}], "children": [
+        {"name": "Stack", "children": [{"name": "Brick", "position": [0, 1.2, -1.5], "components": [
+            {"type": "Rigidbody", "isKinematic": true}, {"type": "TestRecorder"},
+            {"type": "BoxCollider", "isTrigger": true, "size": [0.6, 0.2, 0.3]}]}]}]})"});
+    h.Step(30);
+    PhysicsWorld& world = PhysicsWorld::Of(h.GetEngine());
+    const int carrying = world.ObjectCount();
+    // The stack is set down: the brick is still a kinematic trigger, only nobody carries it now.
+    GameObject& stack = h.Find("Runner/Stack");
+    stack.GetTransform().SetParent(nullptr);
+    h.Step();
+    EXPECT_EQ(world.ObjectCount(), carrying + 1) << "its trigger is back";
+    // Moved ahead with its stack, it is where the runner comes.
+    stack.GetTransform().SetPosition(stack.GetTransform().Position() + Vec3{0, 0, 4});
+    h.Step(90);
+    EXPECT_EQ(h.Find("Brick").GetComponent<Recorder>()->Count("Runner"), 1);
+}
+
 TEST_F(TriggerTest, AHandlerThatSwitchesATriggerOffSilencesItsOtherPairsOfTheStep) {
     // The runner carries a solid box as well as its capsule: both enter the pick-up in one step.
     Load(

@@ -215,9 +215,63 @@ TEST_F(Renderers, ARendererOnAMovingObjectIsDrawnWhereItIsEachFrame) {
     parent.GetTransform().SetLocalRotation(Quat::Euler(0, 90, 0));
     parent.GetTransform().SetLocalScale({2, 2, 2});
     h_.Step();
-    const Vec3 corner = Drawn(r)->world.TransformPoint({0.5f, 0.5f, 0.5f});
+    const Vec3 corner = Drawn(r)->World().TransformPoint({0.5f, 0.5f, 0.5f});
     const Vec3 expected = child.GetTransform().TransformPoint({0.5f, 0.5f, 0.5f});
     EXPECT_NEAR(Distance(corner, expected), 0, 1e-4f) << corner << " vs " << expected;
+}
+
+TEST_F(Renderers, ChildrenAreDrawnRelativeToTheirParentWhateverMovesOrGoesAboveThem) {
+    Engine& e = h_.GetEngine();
+    GameObject& runner = e.CreateObject("Runner");
+    runner.AddComponent<Mover>().velocity = {0, 0, 6};
+    GameObject* stack = &e.CreateObject("Stack", &runner.GetTransform());
+    std::vector<MeshRenderer*> bricks;
+    for (int i = 0; i < 20; ++i) {
+        GameObject& b = e.CreateObject("Brick", &stack->GetTransform());
+        b.GetTransform().SetLocalPosition({0, 0.2f * i, 0});
+        b.AddComponent<MeshRenderer>().mesh = "Cube";
+        bricks.push_back(b.GetComponent<MeshRenderer>());
+    }
+    // Each brick drawn exactly where a walk down from the root puts it.
+    auto expectDrawnWhereTheyAre = [&](const char* after) {
+        for (MeshRenderer* r : bricks) {
+            const DrawRecord* d = Drawn(*r);
+            ASSERT_NE(d, nullptr) << after;
+            const Mat4 want = WorldMatrix(r->GetTransform()), got = d->World();
+            for (int row = 0; row < 4; ++row)
+                for (int col = 0; col < 4; ++col)
+                    ASSERT_EQ(got.At(row, col), want.At(row, col))
+                        << after << " (" << row << ", " << col << ")";
+        }
+    };
+    h_.Step(2);
+    expectDrawnWhereTheyAre("the runner ran");
+    EXPECT_EQ(rec_.ItemsCopied(), 0u) << "the runner's move changes its stack's anchor, not their items";
+
+    // One brick knocked off and one moved to another parent, whose old parent then goes, in one
+    // frame; a parent put under another; and a new parent that may take a freed place.
+    bricks[19]->GetTransform().SetParent(nullptr);
+    GameObject& other = e.CreateObject("Other");
+    other.GetTransform().SetPosition({3, 0, 0});
+    GameObject& spare = e.CreateObject("Spare", &runner.GetTransform());
+    bricks[18]->GetTransform().SetParent(&spare.GetTransform());
+    bricks[17]->GetTransform().SetParent(&spare.GetTransform());
+    bricks[17]->GetTransform().SetParent(&other.GetTransform());
+    e.DestroyImmediate(spare);
+    h_.Step();
+    bricks.erase(bricks.begin() + 18);
+    expectDrawnWhereTheyAre("bricks moved to other parents");
+    stack->GetTransform().SetParent(&other.GetTransform());
+    other.GetTransform().SetLocalRotation(Quat::Euler(0, 90, 0));
+    h_.Step();
+    expectDrawnWhereTheyAre("the stack under a turned parent");
+    GameObject& late = e.CreateObject("Late", &runner.GetTransform());
+    late.GetTransform().SetLocalPosition({0, 5, 0});
+    GameObject& top = e.CreateObject("Top", &late.GetTransform());
+    bricks.push_back(&top.AddComponent<MeshRenderer>());
+    bricks.back()->mesh = "Cube";
+    h_.Step(2);
+    expectDrawnWhereTheyAre("a new parent");
 }
 
 TEST_F(Renderers, AFallingBrickIsDrawnWhereThePhysicsPutsIt) {

@@ -99,6 +99,7 @@ struct BodyState : Entry {
     bool shapeDirty = true;
     bool partsMoved = false;
     bool wasActive = false;
+    bool forced = false;  // listed in the world's `forced`
     // The settings Bullet has.
     bool kinematic = false;
     bool useGravity = true;
@@ -233,12 +234,22 @@ struct WorldImpl : BulletWorld<LeanWorld> {
     // controller's move left for later because it cannot meet them.
     // Opened with the first entry: an engine whose scenes have no physics keeps no journal for it.
     std::optional<ChangeJournal::Reader> changeReader;
-    std::unordered_map<const Transform*, std::vector<Entry*>> onTransform;
+    /// How much of a transform's moves its entries need to hear of: none (a carried brick's body,
+    /// which nothing brings back but an edit), its own changes only (a carried trigger, which a
+    /// change of parent brings back), or every move. Carried bricks, moved with the runner every
+    /// step, then cost the journal nothing.
+    enum class Hearing : uint8_t { None, Own, All };
+    struct OnTransform {
+        std::vector<Entry*> entries;
+        Hearing hearing = Hearing::All;
+    };
+    std::unordered_map<const Transform*, OnTransform> onTransform;
     std::vector<Entry*> queued[3];
     std::vector<Entry*> held;
     const Entry* heldFor = nullptr;  // the controller whose move left them
     std::vector<Transform*> changed;
-    std::vector<Entry*> edited;  // entries whose settings were written since the last sync
+    std::vector<Entry*> edited;      // entries whose settings were written since the last sync
+    std::vector<BodyState*> forced;  // bodies given a force since the last step
     EditWatch<BoxCollider, ColliderFields> colliderEdits;
     EditWatch<Rigidbody, BodyFields> bodyEdits;
     EditWatch<CharacterController, ControllerFields> controllerEdits;
@@ -252,9 +263,13 @@ struct WorldImpl : BulletWorld<LeanWorld> {
     /// The component's fields as they are now count as taken.
     void Seen(const Entry& e);
     void Untrack(Entry& e);
+    /// Follows the entry's transform as its entries need now; after each sync of one of them.
+    void Refollow(const Entry& e);
     void Queue(Entry& e);
     /// A setting of the entry's component was written.
     void NoteEdit(Entry& e);
+    /// A force was added to the body; the next step applies it.
+    void NoteForce(BodyState& bs);
     void QueueEdited();
     void MarkShapeDirty(BodyState& bs);
     void SyncCollider(ColliderState& cs);

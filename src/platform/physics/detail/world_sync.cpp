@@ -134,9 +134,12 @@ BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransf
 void WorldImpl::Track(Entry& e) {
     if (!changeReader) changeReader = engine.Changes().Open();
     e.world = this;
-    std::vector<Entry*>& here = onTransform[e.transform];
-    if (here.empty()) e.transform->Follow();
-    here.push_back(&e);
+    OnTransform& here = onTransform[e.transform];
+    if (here.entries.empty()) {
+        e.transform->Follow();
+        here.hearing = Hearing::All;
+    }
+    here.entries.push_back(&e);
     switch (e.kind) {
         case Entry::Kind::Collider:
             colliderEdits.Add(*static_cast<ColliderState&>(e).box, e);
@@ -167,10 +170,13 @@ void WorldImpl::Seen(const Entry& e) {
 
 void WorldImpl::Untrack(Entry& e) {
     if (auto it = onTransform.find(e.transform); it != onTransform.end()) {
-        std::erase(it->second, &e);
-        if (it->second.empty()) {
-            e.transform->Unfollow();
+        std::erase(it->second.entries, &e);
+        if (it->second.entries.empty()) {
+            if (it->second.hearing == Hearing::All) e.transform->Unfollow();
+            if (it->second.hearing == Hearing::Own) e.transform->UnfollowLocal();
             onTransform.erase(it);
+        } else {
+            Refollow(*it->second.entries.front());
         }
     }
     switch (e.kind) {
@@ -200,7 +206,32 @@ void WorldImpl::Untrack(Entry& e) {
         std::erase(edited, &e);
         e.edited = false;
     }
+    if (e.kind == Entry::Kind::Body && static_cast<BodyState&>(e).forced) {
+        std::erase(forced, &e);
+        static_cast<BodyState&>(e).forced = false;
+    }
     e.world = nullptr;
+}
+
+void WorldImpl::Refollow(const Entry& e) {
+    auto it = onTransform.find(e.transform);
+    if (it == onTransform.end()) return;
+    Hearing need = Hearing::None;
+    for (const Entry* on : it->second.entries) {
+        Hearing h = Hearing::All;
+        if (on->kind == Entry::Kind::Body && MovesUnseen(*on)) h = Hearing::None;
+        if (on->kind == Entry::Kind::Collider && static_cast<const ColliderState*>(on)->carrier)
+            h = Hearing::Own;
+        need = std::max(need, h);
+    }
+    Hearing& now = it->second.hearing;
+    if (need == now) return;
+    Transform& t = *e.transform;
+    if (now == Hearing::All) t.Unfollow();
+    if (now == Hearing::Own) t.UnfollowLocal();
+    if (need == Hearing::All) t.Follow();
+    if (need == Hearing::Own) t.FollowLocal();
+    now = need;
 }
 
 void WorldImpl::Queue(Entry& e) {
@@ -218,6 +249,12 @@ void WorldImpl::NoteEdit(Entry& e) {
     if (e.edited) return;
     e.edited = true;
     edited.push_back(&e);
+}
+
+void WorldImpl::NoteForce(BodyState& bs) {
+    if (bs.forced) return;
+    bs.forced = true;
+    forced.push_back(&bs);
 }
 
 void WorldImpl::QueueEdited() {
@@ -256,7 +293,7 @@ void WorldImpl::CollectMoved() {
     for (const Transform* t : changed) {
         auto it = onTransform.find(t);
         if (it == onTransform.end()) continue;
-        for (Entry* e : it->second)
+        for (Entry* e : it->second.entries)
             if (e->seenCount != t->ChangeCount() && !MovesUnseen(*e)) Queue(*e);
     }
 }
@@ -296,6 +333,7 @@ void WorldImpl::Sync(const ControllerState* mover) {
                     break;
             }
             Seen(*e);
+            Refollow(*e);
         }
     }
 }
@@ -426,7 +464,10 @@ const Transform* WorldImpl::CarrierOf(const ColliderState& cs) const {
 
 void WorldImpl::PlaceTriggers(BodyState& bs) {
     for (ColliderState* cs : bs.triggers)
-        if ((CarrierOf(*cs) != nullptr) != (cs->carrier != nullptr)) SyncCollider(*cs);
+        if ((CarrierOf(*cs) != nullptr) != (cs->carrier != nullptr)) {
+            SyncCollider(*cs);
+            Refollow(*cs);
+        }
 }
 
 void WorldImpl::SyncBody(BodyState& bs) {
@@ -548,7 +589,9 @@ void WorldImpl::ApplyBodySettings(BodyState& bs) {
 }
 
 void WorldImpl::ApplyForces() {
-    for (auto& bs : bodies) {
+    // Each body's force is its own, so the order they are applied in changes nothing.
+    for (BodyState* bs : forced) {
+        bs->forced = false;
         Vec3& force = WorldAccess::PendingForce(*bs->rb);
         if (force == Vec3{}) continue;
         if (bs->inWorld && !bs->kinematic) {
@@ -557,6 +600,7 @@ void WorldImpl::ApplyForces() {
         }
         force = {};
     }
+    forced.clear();
 }
 
 void WorldImpl::WriteBack() {

@@ -303,7 +303,7 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProjection
         if (item.mesh.empty()) continue;
         ModelPtr model = render.LoadModel(item.mesh);
         if (!model || model->SubMeshes().empty()) continue;
-        const Mat4& w = item.world;
+        const Mat4 w = WorldOf(frame.anchors, item);
         const Vec3 x = Column(w, 0), y = Column(w, 1), z = Column(w, 2);
         const float scale = std::max({x.Length(), y.Length(), z.Length()});
         const Vec3 centre = w.TransformPoint((model->BoundsMin() + model->BoundsMax()) * 0.5f);
