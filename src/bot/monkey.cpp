@@ -36,7 +36,7 @@ bool Active(const Ref<GameObject>& object) {
 
 // --- Invariants -------------------------------------------------------------------------------
 
-std::optional<InvariantChecker::Broken> InvariantChecker::Check() {
+std::optional<InvariantChecker::Broken> InvariantChecker::Check(bool skipped) {
     Singleton* gm = Singleton::Instance();
     if (!gm) return std::nullopt;
     HUD* hud = HUD::Instance();
@@ -66,8 +66,10 @@ std::optional<InvariantChecker::Broken> InvariantChecker::Check() {
     if (hud && std::string_view(HudStateName(hud->state)) == "?")
         return Broken{"hud-state", "state is " + std::to_string(static_cast<int>(hud->state))};
 
-    // The level number rises by one on a finish (the HUD's LevelFinished) or a rewarded skip, and
-    // otherwise stays: a repeat or a game over opens the same level again.
+    // The level number rises by one on a finish (the HUD's LevelFinished), a rewarded skip or a call
+    // of the HUD's skip, and otherwise stays: a repeat or a game over opens the same level again.
+    // A skip's finish screen may never be seen: a repeat pressed a second before loads the next
+    // level in the same frame.
     const int level = gm->currentLevel;
     if (level < 1) return Broken{"level", "currentLevel is " + std::to_string(level)};
     if (level_ && level != *level_) {
@@ -75,7 +77,7 @@ std::optional<InvariantChecker::Broken> InvariantChecker::Check() {
             "currentLevel went from " + std::to_string(*level_) + " to " + std::to_string(level);
         if (level < *level_) return Broken{"level", moved};
         const bool finished = hud && hud->state == HudState::Finish;
-        if (level != *level_ + 1 || !(finished || skipPending_))
+        if (level != *level_ + 1 || !(finished || skipPending_ || skipped))
             return Broken{"level", moved + " without a finish or a skip"};
     }
     level_ = level;
@@ -180,6 +182,7 @@ void Monkey::CallEntryPoint(HUD& hud) {
             break;
         case 4:
             hud.OnSkipPressed();
+            skipped_ = true;
             break;
     }
 }
@@ -241,6 +244,7 @@ bool Monkey::LeaveScreens() {
 }
 
 void Monkey::BeforeFrame() {
+    skipped_ = false;
     if (backgroundFor_ >= 0) {
         if (backgroundFor_-- > 0) return;
         engine_.SendApplicationPause(false);
@@ -348,7 +352,7 @@ MonkeyRun RunMonkey(Engine& engine, HeadlessDriver& driver, long long frames, ui
         driver.Step();
         monkey.AfterFrame();
         if (afterFrame) afterFrame(run.frames);
-        run.broken = checker.Check();
+        run.broken = checker.Check(monkey.Skipped());
         if (run.broken) break;
     }
     run.frames = std::min(run.frames, frames);

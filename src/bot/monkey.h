@@ -27,8 +27,9 @@ public:
         std::string name;    // "ownership-lists", "chosen-owned", "picked", "hud-state", "level", "coins"
         std::string detail;  // "coins is -5"
     };
-    /// The first invariant the state breaks now; none when all hold.
-    std::optional<Broken> Check();
+    /// The first invariant the state breaks now; none when all hold. `skipped`: the HUD's skip was
+    /// called since the last check, by whoever drives the game.
+    std::optional<Broken> Check(bool skipped = false);
 
 private:
     std::optional<int> level_;
@@ -62,6 +63,8 @@ public:
     /// Takes note of what the frame did (a level opened, a screen shown, a purchase); call after it.
     void AfterFrame();
     const MonkeyCounts& Counts() const { return counts_; }
+    /// Whether this frame's calls included the HUD's skip.
+    bool Skipped() const { return skipped_; }
 
 private:
     enum class Mode { Bot, Wild };
@@ -102,6 +105,7 @@ private:
     std::map<std::string, bool> showing_;
     int coins_ = 0;
     bool sounds_ = false, vibrations_ = false;
+    bool skipped_ = false;
 };
 
 struct MonkeyRun {

@@ -167,14 +167,17 @@ TEST(InvariantChecker, ALevelSkippedByARewardedVideoRisesByOne) {
     ASSERT_FALSE(checker.Check());
     ++gm.currentLevel;
     EXPECT_FALSE(checker.Check());
-    // The skip is spent: the next rise needs another.
+    // The skip is spent: the next rise needs another. The HUD's skip called by the driver is one,
+    // though its finish screen may be gone with a scene loaded in the same frame.
     hud.adRewardedState.clear();
     ASSERT_FALSE(checker.Check());
+    ++gm.currentLevel;
+    EXPECT_FALSE(checker.Check(true));
     ++gm.currentLevel;
     auto broken = checker.Check();
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->name, "level");
-    EXPECT_EQ(broken->detail, "currentLevel went from 2 to 3 without a finish or a skip");
+    EXPECT_EQ(broken->detail, "currentLevel went from 3 to 4 without a finish or a skip");
 }
 
 TEST(Monkey, StopsAtTheFrameAPlantedValueBreaksAnInvariant) {
