@@ -201,7 +201,8 @@ void Autoplay::Observe() {
 bool Autoplay::CloseAdvertisement() {
     // The simulated service's test advertisement covers the screen until its close button is tapped;
     // a rewarded video is watched to its reward first.
-    if (!engine_.Find("TestAdCloseButton")) return false;
+    // Looked for among the roots only (the panel is one), as this runs every frame.
+    if (!engine_.Find("/TestAd")) return false;
     if (GameObject* countdown = engine_.Find("TestAdCountdown"))
         if (Text* label = countdown->GetComponent<Text>(); label && label->text != "Reward earned")
             return true;

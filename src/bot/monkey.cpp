@@ -307,7 +307,7 @@ void Monkey::AfterFrame() {
         {"settings", hud && Active(hud->settings)},
         {"pause", hud && Active(hud->paused)},
         {"consent", hud && Active(hud->policy)},
-        {"advertisement", engine_.Find("TestAdCloseButton") != nullptr},
+        {"advertisement", engine_.Find("/TestAd") != nullptr},
         {"reward", hud && Active(hud->rewards)},
         {"finished", hud && Active(hud->levelFinished)},
         {"game over", hud && Active(hud->gameOver)},
