@@ -224,12 +224,24 @@ int RenderSystem::Anchor(Transform& parent) {
         if (id.index >= anchorOfObject_.size()) anchorOfObject_.resize(id.index + 1, -1);
         anchorOfObject_[id.index] = k;
         anchors_[static_cast<size_t>(k)] = {id, parent.ChangeCount(), 0};
-        anchorMatrices_[static_cast<size_t>(k)] = WorldMatrix(parent);
+        anchorMatrices_[static_cast<size_t>(k)] = AnchorWorld(parent);
         parent.Follow();
         MarkAnchorChanged(static_cast<size_t>(k));
     }
     ++anchors_[static_cast<size_t>(k)].users;
     return k;
+}
+
+Mat4 RenderSystem::AnchorWorld(const Transform& t) const {
+    // A parent that is an anchor made at its present count already holds the walk above: the same
+    // product, bit for bit (a character's model hangs three levels down from what moves it).
+    if (const Transform* p = t.Parent()) {
+        const int j = AnchorOf(*p);
+        if (j >= 0 && anchors_[static_cast<size_t>(j)].seenChange == p->ChangeCount())
+            return anchorMatrices_[static_cast<size_t>(j)] *
+                   Mat4::FromTrs(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+    }
+    return WorldMatrix(t);
 }
 
 void RenderSystem::Release(int anchor) {
@@ -299,7 +311,7 @@ void RenderSystem::Render() {
         AnchorEntry& a = anchors_[static_cast<size_t>(k)];
         if (t->ChangeCount() == a.seenChange) continue;
         a.seenChange = t->ChangeCount();
-        anchorMatrices_[static_cast<size_t>(k)] = WorldMatrix(*t);
+        anchorMatrices_[static_cast<size_t>(k)] = AnchorWorld(*t);
         MarkAnchorChanged(static_cast<size_t>(k));
     }
     // When most of the scene moved, one walk over every renderer is cheaper than the look-ups.

@@ -166,6 +166,8 @@ private:
     std::vector<size_t> changedAnchors_;  // each once
     std::vector<uint8_t> anchorMark_;     // by anchor: listed in changedAnchors_
     int AnchorOf(const Transform& t) const;
+    /// WorldMatrix of an anchor's transform, from its parent's anchor when that is up to date.
+    Mat4 AnchorWorld(const Transform& t) const;
 
     // Reused every frame.
     std::vector<ParticleDraw> particles_;

@@ -223,9 +223,13 @@ TEST_F(Renderers, ARendererOnAMovingObjectIsDrawnWhereItIsEachFrame) {
 TEST_F(Renderers, ChildrenAreDrawnRelativeToTheirParentWhateverMovesOrGoesAboveThem) {
     Engine& e = h_.GetEngine();
     GameObject& runner = e.CreateObject("Runner");
+    runner.GetTransform().SetLocalRotation(Quat::Euler(0, 30, 0));
     runner.AddComponent<Mover>().velocity = {0, 0, 6};
     GameObject* stack = &e.CreateObject("Stack", &runner.GetTransform());
-    std::vector<MeshRenderer*> bricks;
+    stack->GetTransform().SetLocalPosition({0, 1, -0.3f});
+    // Drawn itself, the stack makes the runner an anchor too: one anchor below another.
+    std::vector<MeshRenderer*> bricks{&stack->AddComponent<MeshRenderer>()};
+    bricks.back()->mesh = "Cube";
     for (int i = 0; i < 20; ++i) {
         GameObject& b = e.CreateObject("Brick", &stack->GetTransform());
         b.GetTransform().SetLocalPosition({0, 0.2f * i, 0});
@@ -250,16 +254,16 @@ TEST_F(Renderers, ChildrenAreDrawnRelativeToTheirParentWhateverMovesOrGoesAboveT
 
     // One brick knocked off and one moved to another parent, whose old parent then goes, in one
     // frame; a parent put under another; and a new parent that may take a freed place.
-    bricks[19]->GetTransform().SetParent(nullptr);
+    bricks[20]->GetTransform().SetParent(nullptr);
     GameObject& other = e.CreateObject("Other");
     other.GetTransform().SetPosition({3, 0, 0});
     GameObject& spare = e.CreateObject("Spare", &runner.GetTransform());
+    bricks[19]->GetTransform().SetParent(&spare.GetTransform());
     bricks[18]->GetTransform().SetParent(&spare.GetTransform());
-    bricks[17]->GetTransform().SetParent(&spare.GetTransform());
-    bricks[17]->GetTransform().SetParent(&other.GetTransform());
+    bricks[18]->GetTransform().SetParent(&other.GetTransform());
     e.DestroyImmediate(spare);
     h_.Step();
-    bricks.erase(bricks.begin() + 18);
+    bricks.erase(bricks.begin() + 19);
     expectDrawnWhereTheyAre("bricks moved to other parents");
     stack->GetTransform().SetParent(&other.GetTransform());
     other.GetTransform().SetLocalRotation(Quat::Euler(0, 90, 0));
