@@ -75,6 +75,7 @@ void Autoplay::Reset(std::optional<Plan> plan) {
     changes_.clear();
     plan_ = std::move(plan);
     tracker_ = PathTracker(plan_ ? &*plan_ : nullptr);
+    letGo_ = nullptr;
 }
 
 bool Autoplay::TapButton(const std::string& name) {
@@ -109,7 +110,10 @@ std::string Autoplay::Planned() {
     MainCharacter* runner = MainCharacter::Instance();
     if (!runner) return holding_;
     Vec3 p = runner->GetTransform().Position();
-    const std::string planned(plan_->ButtonAt(tracker_.Update({p.x, p.z})));
+    const PlanHold* hold = plan_->HoldAt(tracker_.Update({p.x, p.z}));
+    // A hold let go of by height stays let go: the runner comes down again on its way on.
+    if (hold && hold->above && p.y >= *hold->above) letGo_ = hold;
+    const std::string planned = hold && hold != letGo_ ? hold->button : std::string();
     if (style_.late <= 0 && style_.overhold <= 0) return planned;
     // A late or slow finger: each press and release of the plan happens that much later, in time,
     // so a runner held up at a wall still gets its late ladder.

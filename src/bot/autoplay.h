@@ -77,6 +77,7 @@ private:
     ScriptedInput& input_;
     std::optional<Plan> plan_;
     PathTracker tracker_;
+    const PlanHold* letGo_ = nullptr;  // the hold let go of early, by height
     std::string holding_;
     bool fingerDown_ = false;
     int tapFrames_ = 0;

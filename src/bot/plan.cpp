@@ -31,10 +31,15 @@ bool Fail(std::string* error, std::string message) {
 
 }  // namespace
 
-std::string_view Plan::ButtonAt(float distance) const {
+const PlanHold* Plan::HoldAt(float distance) const {
     for (const PlanHold& h : holds)
-        if (distance >= h.from && distance < h.to) return h.button;
-    return {};
+        if (distance >= h.from && distance < h.to) return &h;
+    return nullptr;
+}
+
+std::string_view Plan::ButtonAt(float distance) const {
+    const PlanHold* h = HoldAt(distance);
+    return h ? std::string_view(h->button) : std::string_view();
 }
 
 float Plan::Length() const {
@@ -60,7 +65,11 @@ std::optional<Plan> ParsePlan(std::string_view text, std::string* error) {
                 !h["from"].is_number() || !h.contains("to") || !h["to"].is_number())
                 return Fail(error, "a hold needs \"button\", \"from\" and \"to\"");
             plan.holds.push_back(
-                {h["button"].get<std::string>(), h["from"].get<float>(), h["to"].get<float>()});
+                {h["button"].get<std::string>(), h["from"].get<float>(), h["to"].get<float>(), {}});
+            if (h.contains("above")) {
+                if (!h["above"].is_number()) return Fail(error, "a hold's \"above\" is not a number");
+                plan.holds.back().above = h["above"].get<float>();
+            }
             if (plan.holds.back().to < plan.holds.back().from)
                 return Fail(error, "a hold ends before it starts");
         }

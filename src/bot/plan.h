@@ -14,6 +14,8 @@ namespace qb {
 struct PlanHold {
     std::string button;  // the HUD element: "FloorButton", "StairButton", "LadderButton"
     float from = 0, to = 0;
+    /// Let go early once the runner's feet are this high (a ladder climbed on the spot).
+    std::optional<float> above;
 };
 
 struct Plan {
@@ -33,6 +35,8 @@ struct Plan {
 
     /// The button to hold at this distance along the path; empty for none.
     std::string_view ButtonAt(float distance) const;
+    /// The hold at this distance; null for none.
+    const PlanHold* HoldAt(float distance) const;
     float Length() const;
 };
 

@@ -9,7 +9,8 @@ namespace qb {
 namespace {
 
 constexpr const char* TURNING_PLAN = R"({"level": 7, "path": [[0, 0], [0, 9], [-7.2, 9], [-7.2, 40]],
-  "holds": [{"button": "FloorButton", "from": 11.8, "to": 14.2}, {"button": "StairButton", "from": 20.5, "to": 22.4}],
+  "holds": [{"button": "FloorButton", "from": 11.8, "to": 14.2}, {"button": "StairButton", "from": 20.5, "to": 22.4},
+            {"button": "LadderButton", "from": 30, "to": 30.4, "above": 1.7}],
   "finish": 45.0, "bricks": 48})";
 
 TEST(Plan, ReadsEveryKey) {
@@ -26,6 +27,9 @@ TEST(Plan, ReadsEveryKey) {
     EXPECT_EQ(plan->ButtonAt(14.2f), "") << "a hold ends before its `to`";
     EXPECT_EQ(plan->ButtonAt(21), "StairButton");
     EXPECT_EQ(plan->ButtonAt(5), "");
+    ASSERT_NE(plan->HoldAt(30.1f), nullptr);
+    EXPECT_EQ(plan->HoldAt(30.1f)->above, 1.7f);
+    EXPECT_FALSE(plan->HoldAt(21)->above) << "a hold without one is held by distance alone";
 }
 
 TEST(Plan, RefusesMalformedPlans) {
@@ -41,6 +45,8 @@ TEST(Plan, RefusesMalformedPlans) {
          "a hold needs \"button\", \"from\" and \"to\""},
         {R"({"path": [[0, 0], [0, 5]], "holds": [{"button": "FloorButton", "from": 3, "to": 1}]})",
          "a hold ends before it starts"},
+        {R"({"path": [[0, 0], [0, 5]], "holds": [{"button": "LadderButton", "from": 1, "to": 2, "above": "high"}]})",
+         "a hold's \"above\" is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -198,6 +198,15 @@ TEST(BuiltLevels, TheFirstTenFinishAtEveryFrameRate) {
     }
 }
 
+// 30 frames a second, as many phones draw: a ladder climbed there rises on the spot, and the plan
+// lets go of it once the runner is high enough to reach the wall's top.
+TEST(BuiltLevels, AllThirtyFinishAt30FramesASecond) {
+    test::TempDir data;
+    CommandResult r = Quenbrook("--data-dir '" + data.Path().string() + "' sim --levels 30 --fps 30");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("30 levels finished, 0 failed"), std::string::npos) << r.output;
+}
+
 TEST(BuiltLevels, ThirtyLevelsInARowReachLevel31WithTheCoinsPrinted) {
     test::TempDir data;
     CommandResult r = Quenbrook("--data-dir '" + data.Path().string() + "' sim --levels 30");

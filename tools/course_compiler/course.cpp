@@ -24,6 +24,8 @@ constexpr const char* ZONES[] = {"X1", "X2", "X3", "X4", "X5", "X10"};
 constexpr float AREA = RAMP + ZONE * 6;
 // A runner that falls this far below the rim of a gap cannot come back: the run ends there.
 constexpr float DEAD_BELOW = 0.6f, PIT_BELOW = 1.5f;
+// A runner that let go of its ladder 0.6 before the wall falls about 0.75 on its way there.
+constexpr float LADDER_CLEARANCE = 1.0f;
 // How far past the far side of a corner a runner that missed its turn is caught.
 constexpr float CORNER_SKIRT = 4;
 // A sliding obstacle covers this much of the course's width at a time.
@@ -94,9 +96,12 @@ public:
             EndRun();
             // A stair rises about 0.6 for each metre run: it starts early enough to clear the step
             // when pressed late. A ladder rises on the spot: it is held until the runner, higher
-            // than the wall, moves on over it.
+            // than the wall, moves on over it, or is high enough to reach its top from where it
+            // stands (at low frame rates the climb does not creep forward).
             if (e == "step") Hold("StairButton", s_ - StairLead(), s_ + 0.2f), ++course_.counts.steps;
-            if (e == "wall") Hold("LadderButton", s_ - 0.6f, s_ - 0.2f), ++course_.counts.walls;
+            if (e == "wall")
+                Hold("LadderButton", s_ - 0.6f, s_ - 0.2f, top_ + h + LADDER_CLEARANCE),
+                    ++course_.counts.walls;
             top_ += e == "drop" ? -h : h;
         } else if (e == "turn") {
             Args(w, 2, 2);
@@ -271,8 +276,8 @@ private:
         run_.reset();
     }
 
-    void Hold(const std::string& button, float from, float to) {
-        course_.holds.push_back({button, from, to});
+    void Hold(const std::string& button, float from, float to, std::optional<float> above = {}) {
+        course_.holds.push_back({button, from, to, above});
     }
 
     void Turn(const std::string& to) {

@@ -6,6 +6,7 @@
 #include "platform/core/one_line.h"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +55,8 @@ struct Piece {
 struct Hold {
     std::string button;
     float from = 0, to = 0;
+    /// Released early once the runner's feet are this high, wherever it stands.
+    std::optional<float> above;
 };
 
 /// What a course asks of the player, for the plan and the level report.

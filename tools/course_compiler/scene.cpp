@@ -214,8 +214,10 @@ nlohmann::json Plan(const Course& course) {
     using nlohmann::json;
     json holds = json::array();
     auto round = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
-    for (const Hold& h : course.holds)
+    for (const Hold& h : course.holds) {
         holds.push_back({{"button", h.button}, {"from", round(h.from)}, {"to", round(h.to)}});
+        if (h.above) holds.back()["above"] = round(*h.above);
+    }
     json path = json::array();
     for (auto [x, z] : course.path) path.push_back({round(x), round(z)});
     const Counts& n = course.counts;
