@@ -24,7 +24,7 @@ struct DrawRecord {
     int pose = -1;  // in the frame's `poses`; -1 for none
     bool seeThrough = false;
 
-    Mat4 World() const { return anchor >= 0 ? (*anchors)[static_cast<size_t>(anchor)] * matrix : matrix; }
+    Mat4 World() const { return anchors ? WorldOf(*anchors, anchor, matrix) : matrix; }
     Vec3 Position() const { return World().Translation(); }
     /// The path of the material in `slot`; empty for none.
     std::string MaterialPath(size_t slot = 0) const;

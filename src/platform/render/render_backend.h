@@ -108,9 +108,14 @@ struct RenderFrame {
     std::span<const size_t> changedAnchors;
 };
 
+/// The world matrix of a pose `matrix` relative to `anchors[anchor]` (-1: in the world already).
+inline Mat4 WorldOf(std::span<const Mat4> anchors, int anchor, const Mat4& matrix) {
+    return anchor >= 0 ? anchors[static_cast<size_t>(anchor)] * matrix : matrix;
+}
+
 /// An item's world matrix in its frame.
 inline Mat4 WorldOf(std::span<const Mat4> anchors, const DrawItem& item) {
-    return item.anchor >= 0 ? anchors[static_cast<size_t>(item.anchor)] * item.matrix : item.matrix;
+    return WorldOf(anchors, item.anchor, item.matrix);
 }
 
 class RenderBackend {

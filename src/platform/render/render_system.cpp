@@ -215,7 +215,6 @@ int RenderSystem::Anchor(Transform& parent) {
             k = static_cast<int>(anchors_.size());
             anchors_.emplace_back();
             anchorMatrices_.emplace_back();
-            anchorMark_.push_back(0);
         } else {
             k = static_cast<int>(freeAnchors_.back());
             freeAnchors_.pop_back();
@@ -226,7 +225,7 @@ int RenderSystem::Anchor(Transform& parent) {
         anchors_[static_cast<size_t>(k)] = {id, parent.ChangeCount(), 0};
         anchorMatrices_[static_cast<size_t>(k)] = AnchorWorld(parent);
         parent.Follow();
-        MarkAnchorChanged(static_cast<size_t>(k));
+        changedAnchors_.Add(static_cast<size_t>(k));
     }
     ++anchors_[static_cast<size_t>(k)].users;
     return k;
@@ -265,18 +264,6 @@ void RenderSystem::Place(RendererEntry& e) {
     e.seenLocal = t.LocalChangeCount();
 }
 
-void RenderSystem::MarkChanged(size_t slot) {
-    if (changedMark_[slot]) return;
-    changedMark_[slot] = 1;
-    changed_.push_back(slot);
-}
-
-void RenderSystem::MarkAnchorChanged(size_t anchor) {
-    if (anchorMark_[anchor]) return;
-    anchorMark_[anchor] = 1;
-    changedAnchors_.push_back(anchor);
-}
-
 DrawItem RenderSystem::MakeItem(RendererEntry& e) {
     // A slot whose renderer left draws nothing (no mesh).
     if (!e.renderer) return {};
@@ -298,13 +285,8 @@ void RenderSystem::Render() {
 
     moved_.clear();
     if (changeReader_) engine_.Changes().Read(*changeReader_, moved_);
-    // Last frame's marks go with last frame's list.
-    for (size_t i : changed_)
-        if (i < changedMark_.size()) changedMark_[i] = 0;
-    changed_.clear();
-    changedMark_.resize(renderers_.size());
-    for (size_t k : changedAnchors_) anchorMark_[k] = 0;
-    changedAnchors_.clear();
+    changed_.Clear();
+    changedAnchors_.Clear();
     for (const Transform* t : moved_) {
         const int k = AnchorOf(*t);
         if (k < 0) continue;
@@ -312,7 +294,7 @@ void RenderSystem::Render() {
         if (t->ChangeCount() == a.seenChange) continue;
         a.seenChange = t->ChangeCount();
         anchorMatrices_[static_cast<size_t>(k)] = AnchorWorld(*t);
-        MarkAnchorChanged(static_cast<size_t>(k));
+        changedAnchors_.Add(static_cast<size_t>(k));
     }
     // When most of the scene moved, one walk over every renderer is cheaper than the look-ups.
     if (moved_.size() * 2 > renderers_.size()) rebuild_ = true;
@@ -325,7 +307,7 @@ void RenderSystem::Render() {
         // Renderers that joined since the last frame are at the end.
         for (size_t i = items_.size(); i < renderers_.size(); ++i) {
             items_.push_back(MakeItem(renderers_[i]));
-            MarkChanged(i);
+            changed_.Add(i);
         }
         for (const Transform* t : moved_) {
             auto it = onTransform_.find(t);
@@ -337,17 +319,17 @@ void RenderSystem::Render() {
                 DrawItem& item = items_[static_cast<size_t>(r->renderSlot_)];
                 item.matrix = e.matrix;
                 item.anchor = e.anchor;
-                MarkChanged(static_cast<size_t>(r->renderSlot_));
+                changed_.Add(static_cast<size_t>(r->renderSlot_));
             }
         }
         for (size_t slot : vacated_) {
             items_[slot] = {};
-            MarkChanged(slot);
+            changed_.Add(slot);
         }
         for (Renderer* r : edited_) {
             items_[static_cast<size_t>(r->renderSlot_)] =
                 MakeItem(renderers_[static_cast<size_t>(r->renderSlot_)]);
-            MarkChanged(static_cast<size_t>(r->renderSlot_));
+            changed_.Add(static_cast<size_t>(r->renderSlot_));
         }
     }
     edited_.clear();
@@ -368,7 +350,7 @@ void RenderSystem::Render() {
     }
     for (size_t k = 0; k < posedItems_.size(); ++k) items_[posedItems_[k]].pose = &poses_[k];
     if (!rebuilt && !posedItems_.empty()) {
-        for (size_t i : posedItems_) MarkChanged(i);
+        for (size_t i : posedItems_) changed_.Add(i);
     }
 
     particles_.clear();
@@ -414,9 +396,9 @@ void RenderSystem::Render() {
     }
     frame.items = items_;
     frame.itemsRebuilt = rebuilt;
-    frame.changedItems = changed_;
+    frame.changedItems = changed_.Indices();
     frame.anchors = anchorMatrices_;
-    frame.changedAnchors = changedAnchors_;
+    frame.changedAnchors = changedAnchors_.Indices();
     frame.particles = particles_;
     backend_->Draw(frame);
 }

@@ -12,9 +12,11 @@
 //
 // The main camera is the first camera in the order cameras were enabled: a camera disabled and
 // enabled again goes to the back of that order.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +36,27 @@ class Renderer;
 
 /// The world matrix of a transform: its local poses multiplied down from the root.
 Mat4 WorldMatrix(const Transform& t);
+
+/// Indices listed once each, in the order first added; cleared for the next frame in the time it
+/// took to list them.
+class IndexList {
+public:
+    void Add(size_t i) {
+        if (i >= marked_.size()) marked_.resize(i + 1);
+        if (marked_[i]) return;
+        marked_[i] = 1;
+        list_.push_back(i);
+    }
+    void Clear() {
+        for (size_t i : list_) marked_[i] = 0;
+        list_.clear();
+    }
+    std::span<const size_t> Indices() const { return list_; }
+
+private:
+    std::vector<size_t> list_;
+    std::vector<uint8_t> marked_;
+};
 
 class RenderSystem : public System {
 public:
@@ -119,7 +142,6 @@ private:
     /// The anchor for `parent`, joining it if it is new; Release when a renderer stops using it.
     int Anchor(Transform& parent);
     void Release(int anchor);
-    void MarkAnchorChanged(size_t anchor);
     bool BuildCamera(CameraView& view) const;
 
     Engine& engine_;
@@ -146,9 +168,7 @@ private:
     std::unordered_map<const Transform*, std::vector<Renderer*>> onTransform_;
     std::vector<Renderer*> edited_;
     std::vector<Transform*> moved_;
-    std::vector<size_t> changed_;       // each once, in the order found
-    std::vector<uint8_t> changedMark_;  // by slot: listed in changed_
-    void MarkChanged(size_t slot);
+    IndexList changed_;  // slots whose items changed this frame
     DrawItem MakeItem(RendererEntry& e);
 
     // The parents renderers are drawn relative to. A slot is found by its object's id (not its
@@ -163,8 +183,7 @@ private:
     std::vector<Mat4> anchorMatrices_;  // by anchor
     std::vector<int> anchorOfObject_;   // by object slot index; -1 for none
     std::vector<size_t> freeAnchors_;
-    std::vector<size_t> changedAnchors_;  // each once
-    std::vector<uint8_t> anchorMark_;     // by anchor: listed in changedAnchors_
+    IndexList changedAnchors_;
     int AnchorOf(const Transform& t) const;
     /// WorldMatrix of an anchor's transform, from its parent's anchor when that is up to date.
     Mat4 AnchorWorld(const Transform& t) const;

@@ -39,6 +39,12 @@ inline constexpr int CONTROLLER_BLOCKERS = GROUP_STATIC | GROUP_KINEMATIC | GROU
 struct BodyState;
 struct WorldImpl;
 
+/// How much of a transform's moves an entry needs to hear of: none (a carried brick's body, which
+/// nothing brings back but an edit), its own changes only (a carried trigger, which a change of
+/// parent brings back), or every move. Carried bricks, moved with the runner every step, then cost
+/// the journal nothing.
+enum class Hearing : uint8_t { None, Own, All };
+
 /// What a Bullet object's user pointer leads to.
 struct Entry {
     enum class Kind : uint8_t { Collider, Body, Controller };
@@ -55,6 +61,7 @@ struct Entry {
     Transform* transform = nullptr;  // the owner's, kept to spare the sync a hop per component
     Collider* collider = nullptr;    // null for a body
     WorldImpl* world = nullptr;      // the world it is a member of, for the marks of its settings
+    Hearing hearing = Hearing::All;  // what it needed when the world last looked
 };
 
 struct ColliderState : Entry {
@@ -234,14 +241,9 @@ struct WorldImpl : BulletWorld<LeanWorld> {
     // controller's move left for later because it cannot meet them.
     // Opened with the first entry: an engine whose scenes have no physics keeps no journal for it.
     std::optional<ChangeJournal::Reader> changeReader;
-    /// How much of a transform's moves its entries need to hear of: none (a carried brick's body,
-    /// which nothing brings back but an edit), its own changes only (a carried trigger, which a
-    /// change of parent brings back), or every move. Carried bricks, moved with the runner every
-    /// step, then cost the journal nothing.
-    enum class Hearing : uint8_t { None, Own, All };
     struct OnTransform {
         std::vector<Entry*> entries;
-        Hearing hearing = Hearing::All;
+        Hearing hearing = Hearing::All;  // the most any of them needs: how the transform is followed
     };
     std::unordered_map<const Transform*, OnTransform> onTransform;
     std::vector<Entry*> queued[3];
@@ -263,8 +265,11 @@ struct WorldImpl : BulletWorld<LeanWorld> {
     /// The component's fields as they are now count as taken.
     void Seen(const Entry& e);
     void Untrack(Entry& e);
-    /// Follows the entry's transform as its entries need now; after each sync of one of them.
-    void Refollow(const Entry& e);
+    /// After a sync of the entry: when what it needs changed, follows its transform as its entries
+    /// need now.
+    void Refollow(Entry& e);
+    /// Follows the transform as much as the most its entries need.
+    static void Follow(Transform& t, OnTransform& on);
     void Queue(Entry& e);
     /// A setting of the entry's component was written.
     void NoteEdit(Entry& e);

@@ -134,12 +134,11 @@ BodyState::PartPose PartPoseOf(const BoxCollider& c, const Transform& bodyTransf
 void WorldImpl::Track(Entry& e) {
     if (!changeReader) changeReader = engine.Changes().Open();
     e.world = this;
-    OnTransform& here = onTransform[e.transform];
-    if (here.entries.empty()) {
-        e.transform->Follow();
-        here.hearing = Hearing::All;
-    }
-    here.entries.push_back(&e);
+    auto [it, joined] = onTransform.try_emplace(e.transform);
+    if (joined) it->second.hearing = Hearing::None;  // followed by nobody yet
+    e.hearing = Hearing::All;                        // until its first sync says otherwise
+    it->second.entries.push_back(&e);
+    Follow(*e.transform, it->second);
     switch (e.kind) {
         case Entry::Kind::Collider:
             colliderEdits.Add(*static_cast<ColliderState&>(e).box, e);
@@ -171,13 +170,8 @@ void WorldImpl::Seen(const Entry& e) {
 void WorldImpl::Untrack(Entry& e) {
     if (auto it = onTransform.find(e.transform); it != onTransform.end()) {
         std::erase(it->second.entries, &e);
-        if (it->second.entries.empty()) {
-            if (it->second.hearing == Hearing::All) e.transform->Unfollow();
-            if (it->second.hearing == Hearing::Own) e.transform->UnfollowLocal();
-            onTransform.erase(it);
-        } else {
-            Refollow(*it->second.entries.front());
-        }
+        Follow(*e.transform, it->second);
+        if (it->second.entries.empty()) onTransform.erase(it);
     }
     switch (e.kind) {
         case Entry::Kind::Collider:
@@ -213,25 +207,24 @@ void WorldImpl::Untrack(Entry& e) {
     e.world = nullptr;
 }
 
-void WorldImpl::Refollow(const Entry& e) {
-    auto it = onTransform.find(e.transform);
-    if (it == onTransform.end()) return;
+void WorldImpl::Refollow(Entry& e) {
+    Hearing need = Hearing::All;
+    if (e.kind == Entry::Kind::Body && MovesUnseen(e)) need = Hearing::None;
+    if (e.kind == Entry::Kind::Collider && static_cast<const ColliderState&>(e).carrier) need = Hearing::Own;
+    if (need == e.hearing) return;
+    e.hearing = need;
+    if (auto it = onTransform.find(e.transform); it != onTransform.end()) Follow(*e.transform, it->second);
+}
+
+void WorldImpl::Follow(Transform& t, OnTransform& on) {
     Hearing need = Hearing::None;
-    for (const Entry* on : it->second.entries) {
-        Hearing h = Hearing::All;
-        if (on->kind == Entry::Kind::Body && MovesUnseen(*on)) h = Hearing::None;
-        if (on->kind == Entry::Kind::Collider && static_cast<const ColliderState*>(on)->carrier)
-            h = Hearing::Own;
-        need = std::max(need, h);
-    }
-    Hearing& now = it->second.hearing;
-    if (need == now) return;
-    Transform& t = *e.transform;
-    if (now == Hearing::All) t.Unfollow();
-    if (now == Hearing::Own) t.UnfollowLocal();
+    for (const Entry* e : on.entries) need = std::max(need, e->hearing);
+    if (need == on.hearing) return;
+    if (on.hearing == Hearing::All) t.Unfollow();
+    if (on.hearing == Hearing::Own) t.UnfollowLocal();
     if (need == Hearing::All) t.Follow();
     if (need == Hearing::Own) t.FollowLocal();
-    now = need;
+    on.hearing = need;
 }
 
 void WorldImpl::Queue(Entry& e) {
